@@ -5,7 +5,9 @@
  *
  * Start-up reads the options, prints the file it was given, converts a GPS
  * file of another kind (gps_file.h), opens the "Trevan" window, registers
- * the callbacks, builds the menus, loads the track, prints its statistics
+ * the callbacks, loads the track (a long load shows its progress in the
+ * window, load_screen.h, and on the terminal, terminal_progress.h), builds
+ * the menus, prints its statistics
  * (statistics.h) and runs the GLUT main loop, which never returns.
  * "--stats" prints the statistics alone and ends, without a window
  * (stats_command.h); "--screenshot" draws the start view into a PNG file
@@ -17,10 +19,12 @@
 #include "out_of_memory.h"
 #include "statistics.h"
 #include "stats_command.h"
+#include "terminal_progress.h"
 #include "track_point.h"
 #include "track_reader.h"
 
 #include "../view/input.h"
+#include "../view/load_screen.h"
 #include "../view/screenshot.h"
 #include "../view/screenshot_command.h"
 #include "../view/startup.h"
@@ -29,6 +33,9 @@
 #include <GL/glut.h>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
+static GpsFile file_shown = {nullptr, false}; /* the file the user gave, and how it is read */
 
 /* The track's path, or null when none was given. */
 static const char* take_path(const CommandLine& command)
@@ -57,6 +64,17 @@ static void act_on_options(const CommandLine& command)
     }
 }
 
+/* q or the window's close button during the load: the conversion removed,
+   the progress line erased, and the end at once, with _exit(): the load's
+   helper threads may still be running, and nothing needs tearing down. */
+static void end_during_load()
+{
+    erase_terminal_line();
+    forget_gps_file(&file_shown);
+    fflush(stdout);
+    _exit(0);
+}
+
 int main(int argc, char** argv)
 {
     /* Line-buffered, so that whoever reads the transcript sees each message at once. */
@@ -64,14 +82,15 @@ int main(int argc, char** argv)
     end_on_out_of_memory();
     CommandLine command = parse_command_line(argc, argv);
     set_statistics_units(command.units);
+    show_load_progress_on_terminal();
     act_on_options(command);
     const char* path = take_path(command);
     if (command.screenshot != nullptr && !begin_screenshot_command(command))
         exit(1);
     /* A GPS file of another kind is converted before any window opens, so
        that a file that cannot be shown opens none. */
-    GpsFile file = {path, false};
-    if (path != nullptr && !open_gps_file(path, command.format, &file))
+    file_shown.read_path = path;
+    if (path != nullptr && !open_gps_file(path, command.format, &file_shown))
         exit(1);
     /* GLUT gets the program's name alone: no track file name can be taken
        for one of its options. */
@@ -82,11 +101,14 @@ int main(int argc, char** argv)
     set_start_state();
     fps_printing = command.fps_report;
     level_of_detail_on = !command.no_lod;
-    build_menus();
     printf("file parsed\n");
     printf("size of Frames = %d\n", static_cast<int>(frames.size()));
-    load_track_named(file.read_path, path);
-    forget_gps_file(&file); /* read: nothing of the conversion is left */
+    begin_load_screen(end_during_load);
+    load_track_named(file_shown.read_path, path);
+    end_load_screen();
+    forget_gps_file(&file_shown); /* read: nothing of the conversion is left */
+    /* After the load, so that no menu entry acts while it runs. */
+    build_menus();
     fputs(statistics_text(), stdout);
     fflush(stdout);
     name_pictures_after(path);
