@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -270,6 +272,36 @@ TEST(ManualPage, NamesTheVersionOfTheBuild)
     std::string first;
     std::getline(in, first);
     EXPECT_NE(first.find("\"Kestrim " + project_version() + "\""), std::string::npos) << first;
+}
+
+/* Every long option --help names has one entry in the manual: an option
+   described twice reads as two options, and one left out is not there. */
+TEST(ManualPage, DescribesEachOptionOfTheHelpOnce)
+{
+    std::string help, err;
+    ASSERT_TRUE(e2e_run(nullptr, {KESTRIM_BINARY, "--help"}, 30, &help, &err)) << err;
+    std::set<std::string> options;
+    std::regex option_in_help("^ +(?:-[a-z], )?--([a-z][a-z-]*)");
+    for (const std::string& line : e2e_lines(help)) {
+        std::smatch m;
+        if (std::regex_search(line, m, option_in_help))
+            options.insert(m[1]);
+    }
+    ASSERT_GE(options.size(), 5u) << help;
+    std::map<std::string, int> entries;
+    std::ifstream in(source_path("docs/kestrim.1"));
+    std::regex entry("^\\.B[IR]? (?:\\\\-[a-z] \", \" )?\\\\-\\\\-([a-z][a-z\\\\-]*)");
+    std::string line, previous;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (previous == ".TP" && std::regex_search(line, m, entry)) {
+            std::string name = std::regex_replace(m[1].str(), std::regex("\\\\"), "");
+            ++entries[name];
+        }
+        previous = line;
+    }
+    for (const std::string& option : options)
+        EXPECT_EQ(entries[option], 1) << "--" << option;
 }
 
 } // namespace
