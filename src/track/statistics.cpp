@@ -24,6 +24,7 @@
 
 #include "frame_fixes.h"
 #include "geodesy.h"
+#include "text_format.h"
 #include "track_point.h"
 #include "track_reader.h"
 
@@ -40,7 +41,6 @@ static std::string statistics_block;                    /* the text, empty befor
 static const double METRES_PER_KM = 1000.0;
 static const double METRES_PER_FOOT = 0.3048;
 static const double SECONDS_PER_HOUR = 3600.0;
-static const double LONGEST_SECONDS = 1e15; /* a duration's text is kept to 30 million years */
 
 bool statistics_units_named(const char* name, StatisticsUnits* units)
 {
@@ -219,17 +219,11 @@ static const UnitNames UNIT_NAMES[] = {
     {"mi", METRES_PER_MILE, "mph", METRES_PER_MILE, "ft", METRES_PER_FOOT},
 };
 
-/* "H:MM:SS", hours not folded into days; whole seconds, rounded. */
-static std::string duration_text(double seconds)
+/* The duration's text (text_format.h) as a string. */
+static std::string duration_string(double seconds)
 {
-    if (!std::isfinite(seconds))
-        return "unknown";
-    seconds = std::max(-LONGEST_SECONDS, std::min(LONGEST_SECONDS, seconds));
-    long long whole = llround(fabs(seconds));
-    char text[64];
-    snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", seconds < 0 && whole > 0 ? "-" : "",
-             whole / 3600, whole / 60 % 60, whole % 60);
-    return text;
+    char text[DURATION_BYTES];
+    return duration_text(seconds, text);
 }
 
 /* "2010-08-05 14:23:59 UTC", with milliseconds where the fix has them. */
@@ -291,10 +285,10 @@ std::string format_statistics(const TrackStatistics& s, StatisticsUnits which)
         return block;
     }
     add_line(&block, "start: %s", time_text(s.start).c_str());
-    add_line(&block, "elapsed: %s", duration_text(s.end - s.start).c_str());
+    add_line(&block, "elapsed: %s", duration_string(s.end - s.start).c_str());
     add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
     add_line(&block, "end: %s", time_text(s.end).c_str());
-    add_line(&block, "moving time: %s", duration_text(s.moving_seconds).c_str());
+    add_line(&block, "moving time: %s", duration_string(s.moving_seconds).c_str());
     double moving_speed = s.moving_seconds > 0 ? s.moving_metres / s.moving_seconds : NAN;
     add_line(&block, "moving speed: %s", speed_text(moving_speed, units).c_str());
     add_line(&block, "max speed: %s", speed_text(s.top_speed, units).c_str());

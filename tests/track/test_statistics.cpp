@@ -9,10 +9,12 @@
 
 #include "track/load.h"
 #include "track/statistics.h"
+#include "track/text_format.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -76,24 +78,26 @@ TEST(Statistics, TimesAreRightOverMidnightDaysAndTheEndsOfMonthsAndYears)
     const TimeCase cases[] = {
         {"over midnight", "2010-08-05T23:59:30", "2010-08-06T00:00:30", "2010-08-05 23:59:30 UTC",
          "0:01:00", "2010-08-06 00:00:30 UTC"},
-        {"several days, hours not folded", "2010-08-05T14:00:00", "2010-08-08T15:30:15",
-         "2010-08-05 14:00:00 UTC", "73:30:15", "2010-08-08 15:30:15 UTC"},
+        {"several days, told as days", "2010-08-05T14:00:00", "2010-08-08T15:30:15",
+         "2010-08-05 14:00:00 UTC", "3 d 01:30:15", "2010-08-08 15:30:15 UTC"},
         {"a month end", "2010-08-31T23:30:00", "2010-09-01T00:30:00", "2010-08-31 23:30:00 UTC",
          "1:00:00", "2010-09-01 00:30:00 UTC"},
         {"a month of 30 days, into the next", "2010-04-30T12:00:00", "2010-05-02T12:00:00",
-         "2010-04-30 12:00:00 UTC", "48:00:00", "2010-05-02 12:00:00 UTC"},
+         "2010-04-30 12:00:00 UTC", "2 d 00:00:00", "2010-05-02 12:00:00 UTC"},
         {"a year end", "2010-12-31T23:59:59", "2011-01-01T00:00:01", "2010-12-31 23:59:59 UTC",
          "0:00:02", "2011-01-01 00:00:01 UTC"},
         {"a leap day", "2012-02-28T12:00:00", "2012-03-01T12:00:00", "2012-02-28 12:00:00 UTC",
-         "48:00:00", "2012-03-01 12:00:00 UTC"},
+         "2 d 00:00:00", "2012-03-01 12:00:00 UTC"},
         {"no leap day in 2100", "2100-02-28T12:00:00", "2100-03-01T12:00:00",
-         "2100-02-28 12:00:00 UTC", "24:00:00", "2100-03-01 12:00:00 UTC"},
+         "2100-02-28 12:00:00 UTC", "1 d 00:00:00", "2100-03-01 12:00:00 UTC"},
         {"a leap day in 2000", "2000-02-28T12:00:00", "2000-03-01T12:00:00",
-         "2000-02-28 12:00:00 UTC", "48:00:00", "2000-03-01 12:00:00 UTC"},
+         "2000-02-28 12:00:00 UTC", "2 d 00:00:00", "2000-03-01 12:00:00 UTC"},
         {"parts of a second, shown and rounded", "2010-02-01T12:31:38.545", "2010-02-01T13:30:40",
          "2010-02-01 12:31:38.545 UTC", "0:59:01", "2010-02-01 13:30:40 UTC"},
         {"a clock that went back", "2010-08-05T14:01:00", "2010-08-05T14:00:00",
          "2010-08-05 14:01:00 UTC", "-0:01:00", "2010-08-05 14:00:00 UTC"},
+        {"84 days of a season", "2010-05-12T08:00:00", "2010-08-05T05:29:52",
+         "2010-05-12 08:00:00 UTC", "84 d 21:29:52", "2010-08-05 05:29:52 UTC"},
     };
     for (const TimeCase& c : cases) {
         std::string block =
@@ -101,6 +105,35 @@ TEST(Statistics, TimesAreRightOverMidnightDaysAndTheEndsOfMonthsAndYears)
         EXPECT_EQ(e2e_labelled(block, "start"), c.start) << c.name << "\n" << block;
         EXPECT_EQ(e2e_labelled(block, "elapsed"), c.elapsed) << c.name << "\n" << block;
         EXPECT_EQ(e2e_labelled(block, "end"), c.end) << c.name << "\n" << block;
+    }
+}
+
+/* Every duration the block writes (elapsed, moving time) is written so:
+   hours under a day, days from a day on, a sign that cannot be missed. */
+TEST(Statistics, DurationsAreHoursUnderADayAndDaysFromADayOn)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00:00"},
+        {59, "0:00:59"},
+        {59.4, "0:00:59"},
+        {3600, "1:00:00"},
+        {86399, "23:59:59"},
+        {86399.6, "1 d 00:00:00"},
+        {86400, "1 d 00:00:00"},
+        {84 * 86400 + 21 * 3600 + 29 * 60 + 52, "84 d 21:29:52"},
+        {-0.4, "0:00:00"},
+        {-59, "-0:00:59"},
+        {-(2 * 86400 + 3 * 3600), "-2 d 03:00:00"},
+        {1e300, "11574074074 d 01:46:40"},
+        {NAN, "unknown"},
+        {INFINITY, "unknown"},
+    };
+    for (const auto& c : cases) {
+        char text[DURATION_BYTES];
+        EXPECT_STREQ(duration_text(c.seconds, text), c.text) << c.seconds;
     }
 }
 
