@@ -15,8 +15,9 @@
  *   - ascent and descent: a climb counts from its lowest to its highest
  *     point once the height has turned back by CLIMB_FILTER_METRES or more
  *     (or the track ended), so that noise below that adds nothing.
- * A step without time (two fixes of one timestamp) adds to the distance
- * only.
+ * A step without time (two fixes of one timestamp, or a fix without a
+ * time at either end) adds to the distance only; the start and end are
+ * those of the first and last fixes that have a time.
  *
  * Entry points: see statistics.h.
  */
@@ -176,6 +177,19 @@ static void measure_steps(TrackStatistics* s)
     s->top_speed = top_speed_of(speeds);
 }
 
+/* The frames with a time, and the first and last of those times. */
+static void measure_times(TrackStatistics* s)
+{
+    for (size_t i = 0; i < frames.size(); ++i) {
+        double time = frame_fix(i).time;
+        if (std::isnan(time))
+            continue;
+        if (s->timed++ == 0)
+            s->start = time;
+        s->end = time;
+    }
+}
+
 void compute_statistics()
 {
     TrackStatistics s = {};
@@ -183,8 +197,7 @@ void compute_statistics()
     s.skipped = std::max(0ll, fix_count - fixes_before_load - s.fixes);
     s.start = s.end = s.top_speed = NAN;
     if (!frames.empty()) {
-        s.start = frame_fix(0).time;
-        s.end = frame_fix(frames.size() - 1).time;
+        measure_times(&s);
         s.lowest_mph = s.highest_mph = frames[0]->speed_mph;
         for (const TrackPoint* point : frames) {
             s.lowest_mph = std::min(s.lowest_mph, static_cast<double>(point->speed_mph));
@@ -284,14 +297,22 @@ std::string format_statistics(const TrackStatistics& s, StatisticsUnits which)
         add_line(&block, "start: none");
         return block;
     }
-    add_line(&block, "start: %s", time_text(s.start).c_str());
-    add_line(&block, "elapsed: %s", duration_string(s.end - s.start).c_str());
-    add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
-    add_line(&block, "end: %s", time_text(s.end).c_str());
-    add_line(&block, "moving time: %s", duration_string(s.moving_seconds).c_str());
-    double moving_speed = s.moving_seconds > 0 ? s.moving_metres / s.moving_seconds : NAN;
-    add_line(&block, "moving speed: %s", speed_text(moving_speed, units).c_str());
-    add_line(&block, "max speed: %s", speed_text(s.top_speed, units).c_str());
+    if (s.timed == 0) {
+        /* Nothing that needs a time: no start, end or speed from them. */
+        add_line(&block, "time: none in the file");
+        add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
+    } else {
+        add_line(&block, "start: %s", time_text(s.start).c_str());
+        add_line(&block, "elapsed: %s", duration_string(s.end - s.start).c_str());
+        add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
+        add_line(&block, "end: %s", time_text(s.end).c_str());
+        if (s.timed < s.fixes)
+            add_line(&block, "without time: %lld of %lld fixes", s.fixes - s.timed, s.fixes);
+        add_line(&block, "moving time: %s", duration_string(s.moving_seconds).c_str());
+        double moving_speed = s.moving_seconds > 0 ? s.moving_metres / s.moving_seconds : NAN;
+        add_line(&block, "moving speed: %s", speed_text(moving_speed, units).c_str());
+        add_line(&block, "max speed: %s", speed_text(s.top_speed, units).c_str());
+    }
     double metres_per_mile_an_hour = METRES_PER_MILE / SECONDS_PER_HOUR;
     add_line(&block, "recorded speed: %s to %s %s",
              speed_number(s.lowest_mph * metres_per_mile_an_hour, units).c_str(),

@@ -8,6 +8,7 @@
 #include "support/track_state.h"
 
 #include "track/load.h"
+#include "track/replay.h"
 #include "track/statistics.h"
 #include "track/text_format.h"
 
@@ -241,6 +242,82 @@ TEST(Statistics, OneFixAndNoFixes)
     EXPECT_EQ(statistics_of("# no fix\nP=45 14\n"), "fixes: 0 (0 skipped)\nstart: none\n");
     EXPECT_EQ(statistics_of("D=2010-08-05\nD=2010-08-05T14:23:59,P=95 14,V=1\n"),
               "fixes: 0 (2 skipped)\nstart: none\n");
+}
+
+/* Fixes whose date is 0000-00-00 have no time: a track of them says so
+   and leaves out all that needs times; in a track where some have none,
+   the start and end are the timed fixes' and the speeds come from steps
+   timed at both ends.  The replay never shows a time out of the track's. */
+TEST(Statistics, FixesWithoutTimeGiveNoTimesAndNoSpeeds)
+{
+    const std::string none = "0000-00-00T00:00:00";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* block;
+    } cases[] = {
+        {"no fix has a time",
+         fix(none, north(0), 10, 1.0) + fix(none, north(100), 10, 2.0) +
+             fix("0000-00-00T14:25:08", north(200), 10, 3.0),
+         "fixes: 3 (0 skipped)\n"
+         "time: none in the file\n"
+         "distance: 0.200 km\n"
+         "recorded speed: 1.6 to 4.8 km/h\n"},
+        {"no time, with heights",
+         fix(none, north(0), 10, 1.0, ",A=500") + fix(none, north(100), 10, 1.0, ",A=520"),
+         "fixes: 2 (0 skipped)\n"
+         "time: none in the file\n"
+         "distance: 0.100 km\n"
+         "recorded speed: 1.6 to 1.6 km/h\n"
+         "lowest: 500 m\n"
+         "highest: 520 m\n"
+         "ascent: 20 m\n"
+         "descent: 0 m\n"},
+        {"the first, a middle and the last without",
+         fix(none, north(0), 10) + fix(at_second(0), north(100), 10) + fix(none, north(200), 10) +
+             fix(at_second(120), north(300), 10) + fix(at_second(180), north(400), 10) +
+             fix(none, north(500), 10),
+         "fixes: 6 (0 skipped)\n"
+         "start: 2010-08-05 14:00:00 UTC\n"
+         "elapsed: 0:03:00\n"
+         "distance: 0.500 km\n"
+         "end: 2010-08-05 14:03:00 UTC\n"
+         "without time: 3 of 6 fixes\n"
+         "moving time: 0:01:00\n"
+         "moving speed: 6.0 km/h\n"
+         "max speed: 6.0 km/h\n"
+         "recorded speed: 0.0 to 0.0 km/h\n"},
+        {"one timed fix between two without",
+         fix(none, north(0), 10) + fix(at_second(60), north(100), 10) + fix(none, north(200), 10),
+         "fixes: 3 (0 skipped)\n"
+         "start: 2010-08-05 14:01:00 UTC\n"
+         "elapsed: 0:00:00\n"
+         "distance: 0.200 km\n"
+         "end: 2010-08-05 14:01:00 UTC\n"
+         "without time: 2 of 3 fixes\n"
+         "moving time: 0:00:00\n"
+         "moving speed: none\n"
+         "max speed: none\n"
+         "recorded speed: 0.0 to 0.0 km/h\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statistics_of(c.text), c.block) << c.name;
+        /* Every moment of the replay is within the timed fixes' times. */
+        const TrackStatistics& s = track_statistics;
+        prepare_replay();
+        for (int k = 0; k <= 100; ++k) {
+            double t = replay_duration() * k / 100;
+            ReplayMoment m;
+            ASSERT_TRUE(replay_moment(t, &m)) << c.name;
+            if (!std::isnan(m.utc)) {
+                EXPECT_GE(m.utc, s.start) << c.name << " at " << t;
+                EXPECT_LE(m.utc, s.end) << c.name << " at " << t;
+            }
+        }
+        if (s.timed < 2) {
+            EXPECT_EQ(replay_duration(), 0.0) << c.name << ": nothing to play";
+        }
+    }
 }
 
 TEST(Statistics, SkippedCountsTheDLinesOfThisLoadNotTaken)
