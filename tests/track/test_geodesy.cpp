@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,10 +58,12 @@ TEST(GeodeticToEcef, MatchesProjToAMillimetre)
 /* Where PROJ keeps the grid on this system. */
 std::string real_geoid_grid()
 {
-    std::vector<std::string> folders = {"/usr/share/proj", "/usr/local/share/proj"};
+    std::vector<std::string> folders;
     for (const char* name : {"PROJ_DATA", "PROJ_LIB"})
         if (getenv(name) != nullptr)
-            folders.insert(folders.begin(), getenv(name));
+            folders.push_back(getenv(name));
+    folders.push_back("/usr/share/proj");
+    folders.push_back("/usr/local/share/proj");
     for (const std::string& folder : folders) {
         std::string path = folder + "/egm96_15.gtx";
         if (access(path.c_str(), R_OK) == 0)
