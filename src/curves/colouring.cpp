@@ -23,15 +23,18 @@
 
 static const float KMH_PER_MPH = 1.609344f;
 static const float KMH_PER_METRE_PER_SECOND = 3.6f;
-static const float HEIGHT_BANDS_PER_THRESHOLD = 10.0f; /* metres a band of height per unit */
-static const float HEIGHT_ROUNDING = 10.0f;            /* metres the origin is rounded down to */
+static const int LEGEND_BANDS = 5;                  /* bands the legend shows */
+static const double ROUND_BANDS[] = {1, 2, 2.5, 5}; /* times a power of ten metres */
+static const double NARROWEST_HEIGHT_BAND = 1.0;    /* metres: finer is the receiver's noise */
 
 int colouring = COLOURING_SPACING;
 long colouring_generation = 0;
 
-static std::vector<float> frame_values; /* of the current colouring; NaN for none */
-static long values_for_track = -1;      /* track_generation of frame_values */
-static int values_for_colouring = -1;   /* colouring of frame_values */
+static std::vector<float> frame_values;                /* of the current colouring; NaN for none */
+static double height_band = 10.0, height_origin = 0.0; /* fitted to the track's heights */
+static long heights_for_track = -1;                    /* track_generation of those */
+static long values_for_track = -1;                     /* track_generation of frame_values */
+static int values_for_colouring = -1;                  /* colouring of frame_values */
 
 static const char* const NAMES[COLOURING_COUNT] = {"spacing", "speed", "recorded speed", "height"};
 
@@ -45,16 +48,56 @@ const char* colouring_unit(int which)
     return which == COLOURING_SPEED || which == COLOURING_RECORDED_SPEED ? "km/h" : "m";
 }
 
+void height_band_fit(double lowest, double highest, double* band, double* origin)
+{
+    *band = NARROWEST_HEIGHT_BAND;
+    *origin = std::isfinite(lowest) ? floor(lowest) : 0.0;
+    if (!std::isfinite(lowest) || !std::isfinite(highest) || !(highest > lowest))
+        return;
+    for (double power = NARROWEST_HEIGHT_BAND;; power *= 10)
+        for (double step : ROUND_BANDS) {
+            double width = step * power;
+            /* The origin at the band's power of ten keeps the legend's
+               numbers round; the top must fall inside the last band. */
+            double start = floor(lowest / power) * power;
+            if (start + LEGEND_BANDS * width > highest || !std::isfinite(width)) {
+                *band = width;
+                *origin = start;
+                return;
+            }
+        }
+}
+
+/* height_band and height_origin for the frames as they stand. */
+static void settle_height_bands()
+{
+    if (heights_for_track == track_generation)
+        return;
+    double lowest = NAN, highest = NAN;
+    for (const TrackPoint* frame : frames) {
+        if (std::isnan(frame->altitude))
+            continue;
+        lowest = std::isnan(lowest) ? frame->altitude : fmin(lowest, frame->altitude);
+        highest = std::isnan(highest) ? frame->altitude : fmax(highest, frame->altitude);
+    }
+    height_band_fit(lowest, highest, &height_band, &height_origin);
+    heights_for_track = track_generation;
+}
+
 float colouring_band(int which)
 {
-    return which == COLOURING_HEIGHT ? threshold * HEIGHT_BANDS_PER_THRESHOLD : threshold;
+    if (which != COLOURING_HEIGHT)
+        return threshold;
+    settle_height_bands();
+    return static_cast<float>(height_band * threshold / THRESHOLD_START);
 }
 
 float colouring_origin(int which)
 {
     if (which != COLOURING_HEIGHT || height_count.with_altitude == 0)
         return 0.0f;
-    return static_cast<float>(floor(height_count.lowest / HEIGHT_ROUNDING) * HEIGHT_ROUNDING);
+    settle_height_bands();
+    return static_cast<float>(height_origin);
 }
 
 void next_colouring()

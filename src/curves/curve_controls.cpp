@@ -11,7 +11,7 @@
 
 static const float THRESHOLD_FLOOR = 1.0f;
 
-float threshold = 10.0f;
+float threshold = THRESHOLD_START;
 int curve_index = 1;
 
 void curve_index_up()

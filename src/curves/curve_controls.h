@@ -2,11 +2,13 @@
  * curve_controls.h - which Bessel segment is drawn alone, the width of the
  * speed-colour bands, and the colour of a band.
  *
- * Entry points: curve_index, threshold, curve_index_up(), curve_index_down(),
+ * Entry points: curve_index, threshold, THRESHOLD_START, curve_index_up(), curve_index_down(),
  * threshold_up(), threshold_down(), band_colour().
  */
 #ifndef KESTRIM_CURVE_CONTROLS_H
 #define KESTRIM_CURVE_CONTROLS_H
+
+static const float THRESHOLD_START = 10.0f; /* the threshold at start */
 
 extern float threshold; /* width of one speed-colour band */
 extern int curve_index; /* frame whose Bessel segment is drawn alone */

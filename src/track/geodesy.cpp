@@ -4,8 +4,9 @@
  *
  * The geoid grid is the one Debian's proj-data ships (egm96_15.gtx, a
  * 15-minute grid that PROJ interpolates bilinearly).  It is opened on
- * first use; a PROJ pipeline of one vertical grid shift gives the
- * undulation at about 80 ns a point.
+ * first use and read at its first, middle and last rows, so that a file
+ * cut short is no geoid; a PROJ pipeline of one vertical grid shift gives
+ * the undulation at about 80 ns a point.
  *
  * Distances between fixes are geodesics on the ellipsoid, as PROJ's geod
  * gives them (GeographicLib's algorithm, good to nanometres).
@@ -28,6 +29,10 @@ const char GEOID_NAME[] = "EGM96";
 
 static const char GEOID_GRID[] = "egm96_15.gtx";
 static const double RADIANS_PER_DEGREE = M_PI / 180.0;
+static const double UNDULATION_LIMIT = 1000.0; /* metres: the geoid strays 110 m at most */
+/* Latitude and longitude of places in the grid's first, middle and last
+   rows, each at the far end of its row. */
+static const double GRID_PROBES[][2] = {{-90.0, 180.0}, {0.0, 180.0}, {90.0, 180.0}};
 
 static PJ_CONTEXT* geoid_context = nullptr; /* opened on first use */
 static PJ* geoid_shift = nullptr;           /* orthometric to ellipsoidal heights */
@@ -46,6 +51,38 @@ double geodesic_distance(double latitude1, double longitude1, double latitude2, 
     return metres;
 }
 
+/* The shift of the grid at one place, in metres: NaN where it cannot be
+   read. */
+static double grid_shift_at(double latitude, double longitude)
+{
+    PJ_COORD place =
+        proj_coord(longitude * RADIANS_PER_DEGREE, latitude * RADIANS_PER_DEGREE, 0, 0);
+    PJ_COORD shifted = proj_trans(geoid_shift, PJ_FWD, place);
+    double undulation = shifted.xyz.z;
+    return std::isfinite(undulation) && fabs(undulation) < UNDULATION_LIMIT ? undulation : NAN;
+}
+
+/* PROJ opens a grid by its header and reads its rows when asked: a file
+   cut short or damaged past the header opens as if sound.  The grid runs
+   from south to north, so its first and last rows and one between them
+   show whether all of it is there. */
+static bool grid_reads_everywhere()
+{
+    for (const auto& place : GRID_PROBES)
+        if (std::isnan(grid_shift_at(place[0], place[1])))
+            return false;
+    return true;
+}
+
+static void say_no_geoid(const char* why)
+{
+    before_load_message();
+    printf("geoid grid %s %s (Debian package proj-data): altitudes are taken as heights above "
+           "the ellipsoid\n",
+           GEOID_GRID, why);
+    fflush(stdout);
+}
+
 static void find_geoid_grid()
 {
     geoid_looked_for = true;
@@ -55,11 +92,13 @@ static void find_geoid_grid()
     snprintf(definition, sizeof definition, "+proj=vgridshift +grids=%s +multiplier=1", GEOID_GRID);
     geoid_shift = proj_create(geoid_context, definition);
     if (geoid_shift == nullptr) {
-        before_load_message();
-        printf("geoid grid %s not found (Debian package proj-data): altitudes are taken as "
-               "heights above the ellipsoid\n",
-               GEOID_GRID);
-        fflush(stdout);
+        say_no_geoid("not found");
+        return;
+    }
+    if (!grid_reads_everywhere()) {
+        proj_destroy(geoid_shift);
+        geoid_shift = nullptr;
+        say_no_geoid("unreadable");
     }
 }
 
@@ -74,9 +113,6 @@ double geoid_undulation(double latitude, double longitude)
 {
     if (!geoid_grid_found())
         return 0.0;
-    PJ_COORD place =
-        proj_coord(longitude * RADIANS_PER_DEGREE, latitude * RADIANS_PER_DEGREE, 0, 0);
-    PJ_COORD shifted = proj_trans(geoid_shift, PJ_FWD, place);
-    double undulation = shifted.xyz.z;
-    return std::isfinite(undulation) && fabs(undulation) < 1000 ? undulation : 0.0;
+    double undulation = grid_shift_at(latitude, longitude);
+    return std::isnan(undulation) ? 0.0 : undulation;
 }

@@ -25,10 +25,12 @@ double geodesic_distance(double latitude1, double longitude1, double latitude2, 
 
 /* The geoid's height above the WGS 84 ellipsoid at a place, in metres:
    add it to an altitude above mean sea level to get the height above the
-   ellipsoid.  0 where the grid cannot be found; that is said once. */
+   ellipsoid.  0 where the grid cannot be found or read (a file cut
+   short); that is said once. */
 double geoid_undulation(double latitude, double longitude);
 
-/* True once the geoid grid has been found; looks for it on first call. */
+/* True once the geoid grid has been found and reads from its first row
+   to its last; looks for it on first call. */
 bool geoid_grid_found();
 
 #endif

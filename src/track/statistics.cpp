@@ -15,8 +15,9 @@
  *   - ascent and descent: a climb counts from its lowest to its highest
  *     point once the height has turned back by CLIMB_FILTER_METRES or more
  *     (or the track ended), so that noise below that adds nothing.
- * A step without time (two fixes of one timestamp) adds to the distance
- * only.
+ * A step without time (two fixes of one timestamp, or a fix without a
+ * time at either end) adds to the distance only; the start and end are
+ * those of the first and last fixes that have a time.
  *
  * Entry points: see statistics.h.
  */
@@ -24,6 +25,7 @@
 
 #include "frame_fixes.h"
 #include "geodesy.h"
+#include "text_format.h"
 #include "track_point.h"
 #include "track_reader.h"
 
@@ -40,7 +42,6 @@ static std::string statistics_block;                    /* the text, empty befor
 static const double METRES_PER_KM = 1000.0;
 static const double METRES_PER_FOOT = 0.3048;
 static const double SECONDS_PER_HOUR = 3600.0;
-static const double LONGEST_SECONDS = 1e15; /* a duration's text is kept to 30 million years */
 
 bool statistics_units_named(const char* name, StatisticsUnits* units)
 {
@@ -176,6 +177,19 @@ static void measure_steps(TrackStatistics* s)
     s->top_speed = top_speed_of(speeds);
 }
 
+/* The frames with a time, and the first and last of those times. */
+static void measure_times(TrackStatistics* s)
+{
+    for (size_t i = 0; i < frames.size(); ++i) {
+        double time = frame_fix(i).time;
+        if (std::isnan(time))
+            continue;
+        if (s->timed++ == 0)
+            s->start = time;
+        s->end = time;
+    }
+}
+
 void compute_statistics()
 {
     TrackStatistics s = {};
@@ -183,8 +197,7 @@ void compute_statistics()
     s.skipped = std::max(0ll, fix_count - fixes_before_load - s.fixes);
     s.start = s.end = s.top_speed = NAN;
     if (!frames.empty()) {
-        s.start = frame_fix(0).time;
-        s.end = frame_fix(frames.size() - 1).time;
+        measure_times(&s);
         s.lowest_mph = s.highest_mph = frames[0]->speed_mph;
         for (const TrackPoint* point : frames) {
             s.lowest_mph = std::min(s.lowest_mph, static_cast<double>(point->speed_mph));
@@ -219,17 +232,11 @@ static const UnitNames UNIT_NAMES[] = {
     {"mi", METRES_PER_MILE, "mph", METRES_PER_MILE, "ft", METRES_PER_FOOT},
 };
 
-/* "H:MM:SS", hours not folded into days; whole seconds, rounded. */
-static std::string duration_text(double seconds)
+/* The duration's text (text_format.h) as a string. */
+static std::string duration_string(double seconds)
 {
-    if (!std::isfinite(seconds))
-        return "unknown";
-    seconds = std::max(-LONGEST_SECONDS, std::min(LONGEST_SECONDS, seconds));
-    long long whole = llround(fabs(seconds));
-    char text[64];
-    snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", seconds < 0 && whole > 0 ? "-" : "",
-             whole / 3600, whole / 60 % 60, whole % 60);
-    return text;
+    char text[DURATION_BYTES];
+    return duration_text(seconds, text);
 }
 
 /* "2010-08-05 14:23:59 UTC", with milliseconds where the fix has them. */
@@ -290,14 +297,22 @@ std::string format_statistics(const TrackStatistics& s, StatisticsUnits which)
         add_line(&block, "start: none");
         return block;
     }
-    add_line(&block, "start: %s", time_text(s.start).c_str());
-    add_line(&block, "elapsed: %s", duration_text(s.end - s.start).c_str());
-    add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
-    add_line(&block, "end: %s", time_text(s.end).c_str());
-    add_line(&block, "moving time: %s", duration_text(s.moving_seconds).c_str());
-    double moving_speed = s.moving_seconds > 0 ? s.moving_metres / s.moving_seconds : NAN;
-    add_line(&block, "moving speed: %s", speed_text(moving_speed, units).c_str());
-    add_line(&block, "max speed: %s", speed_text(s.top_speed, units).c_str());
+    if (s.timed == 0) {
+        /* Nothing that needs a time: no start, end or speed from them. */
+        add_line(&block, "time: none in the file");
+        add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
+    } else {
+        add_line(&block, "start: %s", time_text(s.start).c_str());
+        add_line(&block, "elapsed: %s", duration_string(s.end - s.start).c_str());
+        add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
+        add_line(&block, "end: %s", time_text(s.end).c_str());
+        if (s.timed < s.fixes)
+            add_line(&block, "without time: %lld of %lld fixes", s.fixes - s.timed, s.fixes);
+        add_line(&block, "moving time: %s", duration_string(s.moving_seconds).c_str());
+        double moving_speed = s.moving_seconds > 0 ? s.moving_metres / s.moving_seconds : NAN;
+        add_line(&block, "moving speed: %s", speed_text(moving_speed, units).c_str());
+        add_line(&block, "max speed: %s", speed_text(s.top_speed, units).c_str());
+    }
     double metres_per_mile_an_hour = METRES_PER_MILE / SECONDS_PER_HOUR;
     add_line(&block, "recorded speed: %s to %s %s",
              speed_number(s.lowest_mph * metres_per_mile_an_hour, units).c_str(),

@@ -9,7 +9,9 @@
  *     start: 2010-08-05 14:23:59 UTC
  *     elapsed: 1:59:50
  *     distance: 13.676 km
- * (a track without fixes has only "fixes: 0 (N skipped)" and "start: none").
+ * (a track without fixes has only "fixes: 0 (N skipped)" and "start: none";
+ * one whose fixes have no time says "time: none in the file" for all that
+ * needs times, and one where some have none says how many after the end).
  *
  * Entry points: StatisticsUnits, statistics_units_named(),
  * set_statistics_units(), TrackStatistics, track_statistics,
@@ -34,7 +36,8 @@ static const double CLIMB_FILTER_METRES = 5.0; /* a climb or fall smaller than t
 struct TrackStatistics {
     long long fixes;        /* accepted: the frames */
     long long skipped;      /* lines beginning with D of the load that were not taken */
-    double start, end;      /* UTC seconds (frame_fixes.h) of the first and last frame */
+    long long timed;        /* frames with a time */
+    double start, end;      /* UTC seconds (frame_fixes.h) of the first and last timed frame */
     double metres;          /* the geodesics from each frame to the next, summed */
     double moving_seconds;  /* of the steps faster than MOVING_KMH */
     double moving_metres;   /* their length */

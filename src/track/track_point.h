@@ -34,7 +34,7 @@ struct TrackPoint {
     int hour;
     int minute;
     float seconds;                 /* as read */
-    double time_of_period;         /* seconds since the start of the month */
+    double time_of_period;         /* seconds since the start of the month; NaN: no time */
     double longitude;              /* degrees, widened from the float read */
     double latitude;               /* degrees, widened from the float read */
     double ecef_x, ecef_y, ecef_z; /* Earth-centred WGS 84, metres */

@@ -158,12 +158,22 @@ static void append_frame(TrackPoint* point)
     frames.push_back(point);
 }
 
-/* The fix's full time, and its place as the line writes it where that is
-   what the floats were read from. */
+/* Year, month and day all 0: the date a fix is written with when its
+   time is not known, whatever the time of day.  No date of the calendar
+   has month 0 and day 0, so no real time is taken for none. */
+static bool has_no_date(const FixFields& fix)
+{
+    return fix.year == 0 && fix.month == 0 && fix.day == 0;
+}
+
+/* The fix's full time (NaN for none), and its place as the line writes it
+   where that is what the floats were read from. */
 static FrameFix full_fix(const char* line, const FixFields& fix)
 {
-    FrameFix full = {utc_seconds(fix.year, fix.month, fix.day, fix.hour, fix.minute, fix.seconds),
-                     fix.latitude, fix.longitude};
+    double time = has_no_date(fix) ? NAN
+                                   : utc_seconds(fix.year, fix.month, fix.day, fix.hour, fix.minute,
+                                                 fix.seconds);
+    FrameFix full = {time, fix.latitude, fix.longitude};
     double latitude = 0, longitude = 0;
     if (scan_place_digits(line, &latitude, &longitude) &&
         static_cast<float>(latitude) == fix.latitude &&
@@ -216,8 +226,9 @@ void parse_fix_line(const char* line, const char* source, long long line_number)
     point->hour = fix.hour;
     point->minute = fix.minute;
     point->seconds = fix.seconds;
-    point->time_of_period =
-        fix.minute * 60.0f + fix.seconds + fix.hour * 3600.0f + fix.day * 86400.0f;
+    point->time_of_period = has_no_date(fix) ? NAN
+                                             : fix.minute * 60.0f + fix.seconds +
+                                                   fix.hour * 3600.0f + fix.day * 86400.0f;
     point->latitude = fix.latitude;
     point->longitude = fix.longitude;
     point->speed_mph = fix.speed;

@@ -4,7 +4,8 @@
  * A track file is text, one fix a line:
  *     D=2010-08-05T14:23:59,P=45.7721750 14.3576592,V=0.000
  * (date and UTC time, latitude and longitude in degrees, speed in mph).
- * Lines that do not begin with "D" are skipped.
+ * The date 0000-00-00 (any time of day) marks a fix whose time is not
+ * known.  Lines that do not begin with "D" are skipped.
  *
  * Entry points: read_track_stream(), parse_fix_line(), reset_bounds(), widen_bounds(),
  * start_fix_diagnostics(), finish_fix_diagnostics(), the bounds, fix_count,

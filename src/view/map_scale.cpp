@@ -1,5 +1,5 @@
 /*
- * map_scale.cpp - round lengths and local north.
+ * map_scale.cpp - round lengths, local north and the pixels of a unit.
  *
  * North is taken square to the geocentric direction rather than to the
  * ellipsoid's normal: the two differ by a fifth of a degree at most, far
@@ -48,4 +48,63 @@ void local_north(double x, double y, double z, double north[3])
         return;
     for (int i = 0; i < 3; ++i)
         north[i] = n[i] / n_length;
+}
+
+/* The eye coordinates of a point of the scene: the modelview's product
+   with (at, 1). */
+static void to_eye(const double m[16], const double at[3], double eye[4])
+{
+    for (int r = 0; r < 4; ++r)
+        eye[r] = m[r] * at[0] + m[4 + r] * at[1] + m[8 + r] * at[2] + m[12 + r];
+}
+
+/* The window x and y of eye coordinates; false behind the eye. */
+static bool eye_to_window(const double p[16], const int viewport[4], const double eye[4],
+                          double window[2])
+{
+    double clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+    if (!(clip[3] > 0))
+        return false;
+    window[0] = viewport[0] + viewport[2] * (clip[0] / clip[3] + 1) / 2;
+    window[1] = viewport[1] + viewport[3] * (clip[1] / clip[3] + 1) / 2;
+    return std::isfinite(window[0]) && std::isfinite(window[1]);
+}
+
+/* The length of the scene's vector that the modelview turns into a unit
+   along the eye's x axis: the first column of the inverse of its 3 x 3
+   part, by cofactors.  0 for a part that flattens the scene. */
+static double scene_length_of_eye_unit(const double m[16])
+{
+    /* a(r, c) = m[4 c + r], column-major. */
+    auto a = [m](int r, int c) { return m[4 * c + r]; };
+    double c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+    double c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
+    double c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+    double det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
+    if (!(fabs(det) > 0) || !std::isfinite(det))
+        return 0.0;
+    /* The inverse's first column is the first row's cofactors over det. */
+    return sqrt(c00 * c00 + c01 * c01 + c02 * c02) / fabs(det);
+}
+
+double pixels_per_unit_across(const double modelview[16], const double projection[16],
+                              const int viewport[4], const double at[3])
+{
+    double along = scene_length_of_eye_unit(modelview);
+    if (!(along > 0) || !std::isfinite(along))
+        return 0.0;
+    /* A unit of the scene along the eye's x axis, which is square to the
+       line of sight, is 1 / along in eye coordinates. */
+    double eye[4], across[4], a[2], b[2];
+    to_eye(modelview, at, eye);
+    for (int r = 0; r < 4; ++r)
+        across[r] = eye[r];
+    across[0] += eye[3] / along;
+    if (!eye_to_window(projection, viewport, eye, a) ||
+        !eye_to_window(projection, viewport, across, b))
+        return 0.0;
+    double pixels = hypot(b[0] - a[0], b[1] - a[1]);
+    return std::isfinite(pixels) ? pixels : 0.0;
 }

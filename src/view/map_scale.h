@@ -2,7 +2,8 @@
  * map_scale.h - the numbers behind the scale bar and the north arrow:
  * plain functions, with no GL.
  *
- * Entry points: round_scale_length(), format_length(), local_north().
+ * Entry points: round_scale_length(), format_length(), local_north(),
+ * pixels_per_unit_across().
  */
 #ifndef KESTRIM_MAP_SCALE_H
 #define KESTRIM_MAP_SCALE_H
@@ -21,5 +22,14 @@ void format_length(double metres, char* text, size_t size);
    from the centre.  All zero at a pole or the centre, where there is no
    north. */
 void local_north(double x, double y, double z, double north[3]);
+
+/* Window pixels that one unit of the scene spans at the point `at` of the
+   scene, laid square to the line of sight, as the column-major modelview
+   and projection and the viewport (x, y, width, height) draw it: what
+   the scene's own scale and turn, the camera, the projection and any
+   zoom before it make of a unit there.  0 when the point is not before
+   the eye or the matrices flatten the scene. */
+double pixels_per_unit_across(const double modelview[16], const double projection[16],
+                              const int viewport[4], const double at[3]);
 
 #endif

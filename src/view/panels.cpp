@@ -4,8 +4,9 @@
  * The legend is shown where the colours say something: over the curves,
  * or in a colouring other than the spacing (where the raw fixes are red).
  * The scale bar and the arrow are measured at the track's centre with the
- * very transformation the track was drawn with, so that they stay right
- * as the view is moved, scaled and turned.  Layout: frames per second top
+ * very transformation the track was drawn with, its scale and turn
+ * included, so that they stay right for a track of any size and as the
+ * view is moved, scaled, zoomed and turned.  Layout: frames per second top
  * left, statistics top right, legend bottom left, scale bar bottom right
  * with the arrow above it, help at the top in the middle.
  *
@@ -177,21 +178,16 @@ static bool project(const Projection& p, const double at[3], double window[3])
            std::isfinite(window[0]) && std::isfinite(window[1]);
 }
 
-/* Pixels a kilometre across the view at the track's centre: one display
-   unit square to the line of sight, at the centre's depth. */
+/* Pixels a kilometre (a display unit) spans across the view, square to
+   the line of sight, through the scene's whole transformation: at the
+   point the view is turned and scaled about, the track's centre or the
+   replay's marker while the view follows it. */
 static double pixels_per_km(const Projection& p)
 {
-    const double* m = p.modelview;
-    double c[3] = {centre_x, centre_y, centre_z}, eye[3];
-    for (int r = 0; r < 3; ++r)
-        eye[r] = m[r] * c[0] + m[4 + r] * c[1] + m[8 + r] * c[2] + m[12 + r];
-    Projection flat = p;
-    for (int i = 0; i < 16; ++i)
-        flat.modelview[i] = i % 5 == 0 ? 1.0 : 0.0;
-    double across[3] = {eye[0] + 1.0, eye[1], eye[2]}, a[3], b[3];
-    if (!project(flat, eye, a) || !project(flat, across, b))
-        return 0.0;
-    return fabs(b[0] - a[0]);
+    float focus[3];
+    replay_focus(focus);
+    double at[3] = {focus[0], focus[1], focus[2]};
+    return pixels_per_unit_across(p.modelview, p.projection, p.viewport, at);
 }
 
 /* The scale bar in the bottom-right corner, lifted by `above` pixels. */

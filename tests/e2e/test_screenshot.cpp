@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -269,6 +270,41 @@ TEST(ScreenshotCommand, PressesItsKeysBeforeThePicture)
     auto banded = [](const E2eRgb& p) { return p.g > 100 && !(p.r > 200 && p.b > 200); };
     EXPECT_EQ(e2e_count_pixels(without, banded, &track), 0);
     EXPECT_GT(e2e_count_pixels(with, banded, &track), 20);
+}
+
+/* A 144 km drive due east, seen north up: the scale bar is the round
+   length its share of the drive's pixels says, 50 km. */
+TEST(ScreenshotCommand, TheScaleBarOfADriveSeenNorthUpIsItsShareOfTheDrive)
+{
+    E2eTempDir dir("kestrim-shot"), tmp("kestrim-shot-tmp");
+    const double km = 144, lat = 46.0, degrees_per_km = 1 / (111.32 * cos(lat * M_PI / 180));
+    std::string text;
+    for (int i = 0; i <= km; ++i)
+        text += track_line(1281016800.0 + 60 * i, lat, 14.0 + i * degrees_per_km, 37.3, NAN);
+    std::string track = dir.path + "/drive.track", out = dir.path + "/drive.png";
+    write_text(track, text);
+    CommandRun run =
+        run_screenshot({"-u", "DISPLAY"}, tmp.path, {"--keys", "u", "--screenshot", out, track});
+    ASSERT_EQ(run.code, 0) << run.out << run.err;
+    E2eImage picture;
+    ASSERT_TRUE(e2e_read_png(out, &picture));
+    int left = picture.width, right = -1, bar = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0, run_of_black = 0; x < picture.width; ++x) {
+            E2eRgb p = e2e_pixel(picture, x, y);
+            if (e2e_is_red(p)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            /* The bar: the longest black run of the bottom-right corner. */
+            bool black = p.r < 60 && p.g < 60 && p.b < 60;
+            run_of_black =
+                black && y > picture.height - 45 && x > picture.width - 200 ? run_of_black + 1 : 0;
+            bar = std::max(bar, run_of_black);
+        }
+    double drive = right - left;
+    ASSERT_GT(drive, 100);
+    EXPECT_NEAR(bar, drive * 50 / km, 3) << "a bar of " << bar << " px, the drive " << drive;
 }
 
 TEST(ScreenshotCommand, WhatCannotBeDoneIsSaidInALineAndExits1)

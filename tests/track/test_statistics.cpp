@@ -8,11 +8,14 @@
 #include "support/track_state.h"
 
 #include "track/load.h"
+#include "track/replay.h"
 #include "track/statistics.h"
+#include "track/text_format.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -76,24 +79,26 @@ TEST(Statistics, TimesAreRightOverMidnightDaysAndTheEndsOfMonthsAndYears)
     const TimeCase cases[] = {
         {"over midnight", "2010-08-05T23:59:30", "2010-08-06T00:00:30", "2010-08-05 23:59:30 UTC",
          "0:01:00", "2010-08-06 00:00:30 UTC"},
-        {"several days, hours not folded", "2010-08-05T14:00:00", "2010-08-08T15:30:15",
-         "2010-08-05 14:00:00 UTC", "73:30:15", "2010-08-08 15:30:15 UTC"},
+        {"several days, told as days", "2010-08-05T14:00:00", "2010-08-08T15:30:15",
+         "2010-08-05 14:00:00 UTC", "3 d 01:30:15", "2010-08-08 15:30:15 UTC"},
         {"a month end", "2010-08-31T23:30:00", "2010-09-01T00:30:00", "2010-08-31 23:30:00 UTC",
          "1:00:00", "2010-09-01 00:30:00 UTC"},
         {"a month of 30 days, into the next", "2010-04-30T12:00:00", "2010-05-02T12:00:00",
-         "2010-04-30 12:00:00 UTC", "48:00:00", "2010-05-02 12:00:00 UTC"},
+         "2010-04-30 12:00:00 UTC", "2 d 00:00:00", "2010-05-02 12:00:00 UTC"},
         {"a year end", "2010-12-31T23:59:59", "2011-01-01T00:00:01", "2010-12-31 23:59:59 UTC",
          "0:00:02", "2011-01-01 00:00:01 UTC"},
         {"a leap day", "2012-02-28T12:00:00", "2012-03-01T12:00:00", "2012-02-28 12:00:00 UTC",
-         "48:00:00", "2012-03-01 12:00:00 UTC"},
+         "2 d 00:00:00", "2012-03-01 12:00:00 UTC"},
         {"no leap day in 2100", "2100-02-28T12:00:00", "2100-03-01T12:00:00",
-         "2100-02-28 12:00:00 UTC", "24:00:00", "2100-03-01 12:00:00 UTC"},
+         "2100-02-28 12:00:00 UTC", "1 d 00:00:00", "2100-03-01 12:00:00 UTC"},
         {"a leap day in 2000", "2000-02-28T12:00:00", "2000-03-01T12:00:00",
-         "2000-02-28 12:00:00 UTC", "48:00:00", "2000-03-01 12:00:00 UTC"},
+         "2000-02-28 12:00:00 UTC", "2 d 00:00:00", "2000-03-01 12:00:00 UTC"},
         {"parts of a second, shown and rounded", "2010-02-01T12:31:38.545", "2010-02-01T13:30:40",
          "2010-02-01 12:31:38.545 UTC", "0:59:01", "2010-02-01 13:30:40 UTC"},
         {"a clock that went back", "2010-08-05T14:01:00", "2010-08-05T14:00:00",
          "2010-08-05 14:01:00 UTC", "-0:01:00", "2010-08-05 14:00:00 UTC"},
+        {"84 days of a season", "2010-05-12T08:00:00", "2010-08-05T05:29:52",
+         "2010-05-12 08:00:00 UTC", "84 d 21:29:52", "2010-08-05 05:29:52 UTC"},
     };
     for (const TimeCase& c : cases) {
         std::string block =
@@ -101,6 +106,35 @@ TEST(Statistics, TimesAreRightOverMidnightDaysAndTheEndsOfMonthsAndYears)
         EXPECT_EQ(e2e_labelled(block, "start"), c.start) << c.name << "\n" << block;
         EXPECT_EQ(e2e_labelled(block, "elapsed"), c.elapsed) << c.name << "\n" << block;
         EXPECT_EQ(e2e_labelled(block, "end"), c.end) << c.name << "\n" << block;
+    }
+}
+
+/* Every duration the block writes (elapsed, moving time) is written so:
+   hours under a day, days from a day on, a sign that cannot be missed. */
+TEST(Statistics, DurationsAreHoursUnderADayAndDaysFromADayOn)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00:00"},
+        {59, "0:00:59"},
+        {59.4, "0:00:59"},
+        {3600, "1:00:00"},
+        {86399, "23:59:59"},
+        {86399.6, "1 d 00:00:00"},
+        {86400, "1 d 00:00:00"},
+        {84 * 86400 + 21 * 3600 + 29 * 60 + 52, "84 d 21:29:52"},
+        {-0.4, "0:00:00"},
+        {-59, "-0:00:59"},
+        {-(2 * 86400 + 3 * 3600), "-2 d 03:00:00"},
+        {1e300, "11574074074 d 01:46:40"},
+        {NAN, "unknown"},
+        {INFINITY, "unknown"},
+    };
+    for (const auto& c : cases) {
+        char text[DURATION_BYTES];
+        EXPECT_STREQ(duration_text(c.seconds, text), c.text) << c.seconds;
     }
 }
 
@@ -208,6 +242,82 @@ TEST(Statistics, OneFixAndNoFixes)
     EXPECT_EQ(statistics_of("# no fix\nP=45 14\n"), "fixes: 0 (0 skipped)\nstart: none\n");
     EXPECT_EQ(statistics_of("D=2010-08-05\nD=2010-08-05T14:23:59,P=95 14,V=1\n"),
               "fixes: 0 (2 skipped)\nstart: none\n");
+}
+
+/* Fixes whose date is 0000-00-00 have no time: a track of them says so
+   and leaves out all that needs times; in a track where some have none,
+   the start and end are the timed fixes' and the speeds come from steps
+   timed at both ends.  The replay never shows a time out of the track's. */
+TEST(Statistics, FixesWithoutTimeGiveNoTimesAndNoSpeeds)
+{
+    const std::string none = "0000-00-00T00:00:00";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* block;
+    } cases[] = {
+        {"no fix has a time",
+         fix(none, north(0), 10, 1.0) + fix(none, north(100), 10, 2.0) +
+             fix("0000-00-00T14:25:08", north(200), 10, 3.0),
+         "fixes: 3 (0 skipped)\n"
+         "time: none in the file\n"
+         "distance: 0.200 km\n"
+         "recorded speed: 1.6 to 4.8 km/h\n"},
+        {"no time, with heights",
+         fix(none, north(0), 10, 1.0, ",A=500") + fix(none, north(100), 10, 1.0, ",A=520"),
+         "fixes: 2 (0 skipped)\n"
+         "time: none in the file\n"
+         "distance: 0.100 km\n"
+         "recorded speed: 1.6 to 1.6 km/h\n"
+         "lowest: 500 m\n"
+         "highest: 520 m\n"
+         "ascent: 20 m\n"
+         "descent: 0 m\n"},
+        {"the first, a middle and the last without",
+         fix(none, north(0), 10) + fix(at_second(0), north(100), 10) + fix(none, north(200), 10) +
+             fix(at_second(120), north(300), 10) + fix(at_second(180), north(400), 10) +
+             fix(none, north(500), 10),
+         "fixes: 6 (0 skipped)\n"
+         "start: 2010-08-05 14:00:00 UTC\n"
+         "elapsed: 0:03:00\n"
+         "distance: 0.500 km\n"
+         "end: 2010-08-05 14:03:00 UTC\n"
+         "without time: 3 of 6 fixes\n"
+         "moving time: 0:01:00\n"
+         "moving speed: 6.0 km/h\n"
+         "max speed: 6.0 km/h\n"
+         "recorded speed: 0.0 to 0.0 km/h\n"},
+        {"one timed fix between two without",
+         fix(none, north(0), 10) + fix(at_second(60), north(100), 10) + fix(none, north(200), 10),
+         "fixes: 3 (0 skipped)\n"
+         "start: 2010-08-05 14:01:00 UTC\n"
+         "elapsed: 0:00:00\n"
+         "distance: 0.200 km\n"
+         "end: 2010-08-05 14:01:00 UTC\n"
+         "without time: 2 of 3 fixes\n"
+         "moving time: 0:00:00\n"
+         "moving speed: none\n"
+         "max speed: none\n"
+         "recorded speed: 0.0 to 0.0 km/h\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statistics_of(c.text), c.block) << c.name;
+        /* Every moment of the replay is within the timed fixes' times. */
+        const TrackStatistics& s = track_statistics;
+        prepare_replay();
+        for (int k = 0; k <= 100; ++k) {
+            double t = replay_duration() * k / 100;
+            ReplayMoment m;
+            ASSERT_TRUE(replay_moment(t, &m)) << c.name;
+            if (!std::isnan(m.utc)) {
+                EXPECT_GE(m.utc, s.start) << c.name << " at " << t;
+                EXPECT_LE(m.utc, s.end) << c.name << " at " << t;
+            }
+        }
+        if (s.timed < 2) {
+            EXPECT_EQ(replay_duration(), 0.0) << c.name << ": nothing to play";
+        }
+    }
 }
 
 TEST(Statistics, SkippedCountsTheDLinesOfThisLoadNotTaken)

@@ -5,11 +5,13 @@
 #include "support/track_state.h"
 #include "track/track_file.h"
 
+#include "track/frame_fixes.h"
 #include "track/geodesy.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -60,6 +62,53 @@ TEST(ParseFixLine, StoresEveryFieldAsTheTemplateReadsIt)
     EXPECT_FLOAT_EQ(bound_max_x, static_cast<float>(p->view_x));
     EXPECT_FLOAT_EQ(bound_min_y, static_cast<float>(p->view_y));
     EXPECT_FLOAT_EQ(bound_max_z, static_cast<float>(p->view_z));
+}
+
+/* UTC seconds of a date as the C library counts it, out-of-range fields
+   carried on into the next. */
+double c_library_seconds(int year, int month, int day, int hour, int minute, int second)
+{
+    tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return static_cast<double>(timegm(&t));
+}
+
+/* The all-zero date is a fix without time, whatever its time of day; any
+   other date, real or not, is a time, counted on as a calendar would. */
+TEST(ParseFixLine, TheZeroDateIsNoTimeAndOtherDatesCountOn)
+{
+    const struct {
+        const char* date;
+        double seconds; /* NaN: no time */
+    } cases[] = {
+        {"0000-00-00T00:00:00", NAN},
+        {"0000-00-00T14:23:59", NAN},
+        {"0-0-0T0:0:0", NAN},
+        {"2010-08-05T14:23:59", c_library_seconds(2010, 8, 5, 14, 23, 59)},
+        {"2010-08-00T14:23:59", c_library_seconds(2010, 7, 31, 14, 23, 59)},
+        {"2010-00-00T12:00:00", c_library_seconds(2009, 11, 30, 12, 0, 0)},
+        {"2010-13-05T14:25:08", c_library_seconds(2011, 1, 5, 14, 25, 8)},
+        {"0000-00-01T00:00:00", c_library_seconds(-1, 12, 1, 0, 0, 0)},
+        {"0000-01-00T00:00:00", c_library_seconds(-1, 12, 31, 0, 0, 0)},
+        {"0000-01-01T00:00:00", c_library_seconds(0, 1, 1, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        read_text(std::string("D=") + c.date + ",P=45.7721750 14.3576592,V=3.25\n");
+        ASSERT_EQ(frames.size(), 1u) << c.date;
+        double time = frame_fix(0).time;
+        if (std::isnan(c.seconds)) {
+            EXPECT_TRUE(std::isnan(time)) << c.date << ": " << time;
+            EXPECT_TRUE(std::isnan(frames[0]->time_of_period)) << c.date;
+        } else {
+            EXPECT_EQ(time, c.seconds) << c.date;
+            EXPECT_FALSE(std::isnan(frames[0]->time_of_period)) << c.date;
+        }
+    }
 }
 
 struct ReaderCase {

@@ -11,6 +11,7 @@
 #include "curves/curve_controls.h"
 #include "track/load.h"
 #include "view/input.h"
+#include "view/map_scale.h"
 #include "view/panels.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,83 @@ TEST(Panels, TheScaleBarIsARoundLengthAtTheTracksScaleAndFollowsIt)
     bool same_length = std::abs(ratio - 2.0) < 0.1;
     bool shorter_length = std::abs(ratio - 1.0) < 0.1 || std::abs(ratio - 0.8) < 0.1;
     EXPECT_TRUE(same_length || shorter_length) << at_start << " -> " << doubled;
+}
+
+/* The pixels from the leftmost to the rightmost red pixel: the length of
+   an east-west line seen north up. */
+int red_width(const Picture& picture)
+{
+    int left = picture.width, right = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.at(x, y);
+            if (p[0] > 200 && p[1] < 40 && p[2] < 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right - left;
+}
+
+/* The bar is the longest round length that fits its room, at the rate of
+   the track's own pixels a metre, for a track of any size and at any zoom;
+   the relief drawn higher leaves it. */
+TEST(Panels, TheScaleBarMeasuresTracksOfEverySizeAtEveryZoom)
+{
+    const double lengths[] = {5, 300, 3000, 144000, 545000}; /* metres, west to east */
+    const struct {
+        const char* name;
+        void (*zoom)();
+    } zooms[] = {
+        {"at start", [] {}},
+        {"scale factor 1.5", [] { scale_factor = 1.5f; }},
+        {"scale factor 0.5", [] { scale_factor = 0.5f; }},
+        {"Page Up twice",
+         [] {
+             special_key(GLUT_KEY_PAGE_UP, 0, 0);
+             special_key(GLUT_KEY_PAGE_UP, 0, 0);
+         }},
+        {"a wheel step out at the middle",
+         [] {
+             mouse(4, GLUT_DOWN, SIZE / 2, SIZE / 2);
+             mouse(4, GLUT_UP, SIZE / 2, SIZE / 2);
+         }},
+    };
+    const double ROOM = 120; /* pixels the bar may take */
+    for (double metres : lengths) {
+        load_track_text(
+            SIZE, straight_track(46.0, 14.0, metres, 90, 41, 10, 10, 0.0, 300.0, metres / 4000));
+        init_viewer_state();
+        colouring = COLOURING_SPACING;
+        overlay_text[0] = '\0';
+        for (const auto& z : zooms) {
+            reset_view();
+            keyboard('u', 0, 0);
+            z.zoom();
+            Picture picture = draw();
+            double per_metre = red_width(picture) / metres;
+            int bar = scale_bar_pixels(picture);
+            ASSERT_GT(red_width(picture), 100) << metres << " m " << z.name;
+            /* The round length the room holds, allowing for the points'
+               own size in the measured rate. */
+            bool fits = false;
+            for (double slack : {0.97, 1.0, 1.03}) {
+                double round = round_scale_length(ROOM / (per_metre * slack));
+                fits = fits || std::abs(bar - round * per_metre) <= 2 + 0.02 * bar;
+            }
+            EXPECT_TRUE(fits) << metres << " m, " << z.name << ": a bar of " << bar << " px is "
+                              << bar / per_metre << " m at " << per_metre * 1000 << " px/km";
+            if (z.zoom == zooms[0].zoom) {
+                testing::internal::CaptureStdout();
+                keyboard('x', 0, 0);
+                keyboard('x', 0, 0);
+                int higher = scale_bar_pixels(draw());
+                exaggerate_heights(1);
+                testing::internal::GetCapturedStdout();
+                EXPECT_EQ(higher, bar) << metres << " m, relief 4x";
+            }
+        }
+    }
 }
 
 /* The square of the north arrow, above the scale bar. */

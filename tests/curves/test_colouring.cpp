@@ -1,0 +1,113 @@
+/*
+ * test_colouring.cpp - the height colouring's bands: fitted to the range
+ * of a walk, a hike and a glider flight read through the real load, so
+ * that each shows several colours; + and - widen and narrow them.
+ */
+#include "support/track_state.h"
+
+#include "curves/colouring.h"
+#include "curves/curve_controls.h"
+#include "track/load.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+/* Loads a line of fixes north from Cerknica, a fix a minute, whose
+   altitude rises from low to high over the first half and falls back to
+   half way over the second. */
+void load_profile(double low, double high)
+{
+    std::string text;
+    const int fixes = 61;
+    for (int i = 0; i < fixes; ++i) {
+        double share = i <= 30 ? i / 30.0 : 1 - (i - 30) / 60.0;
+        char line[160];
+        snprintf(line, sizeof line, "D=2010-08-05T14:%02d:00,P=%.7f 14.36,V=5.0,A=%.1f\n", i % 60,
+                 45.77 + i * 0.001, low + share * (high - low));
+        text += line;
+    }
+    reset_track_state();
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    load_track_stream(in, "heights.track");
+    testing::internal::GetCapturedStdout();
+}
+
+/* The bands of the legend the frames fall in, 0 the first; -1 below it
+   and 5 or more past it. */
+std::set<int> bands_used()
+{
+    std::set<int> used;
+    float band = colouring_band(COLOURING_HEIGHT), origin = colouring_origin(COLOURING_HEIGHT);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        float value;
+        if (frame_colour_value(i, &value))
+            used.insert(static_cast<int>(floor((value - origin) / band)));
+    }
+    return used;
+}
+
+TEST(Colouring, TheHeightBandsFitTheTracksRangeAndSplitItIntoSeveralColours)
+{
+    const struct {
+        const char* name;
+        double low, high;
+        float band, origin; /* at start */
+    } cases[] = {
+        {"a flat walk, 20 m", 301.3, 321.3, 5, 301},
+        {"a hike, 800 m", 1200, 2000, 200, 1200},
+        {"a glider flight, 1,500 m", 420, 1920, 500, 400},
+        {"below the sea, 30 m", -430, -400, 10, -430},
+    };
+    int saved_colouring = colouring;
+    colouring = COLOURING_HEIGHT;
+    for (const auto& c : cases) {
+        threshold = THRESHOLD_START;
+        load_profile(c.low, c.high);
+        EXPECT_FLOAT_EQ(colouring_band(COLOURING_HEIGHT), c.band) << c.name;
+        EXPECT_FLOAT_EQ(colouring_origin(COLOURING_HEIGHT), c.origin) << c.name;
+        std::set<int> used = bands_used();
+        EXPECT_GE(used.size(), 3u) << c.name;
+        EXPECT_GE(*used.begin(), 0) << c.name << ": a fix below the legend";
+        EXPECT_LT(*used.rbegin(), 5) << c.name << ": a fix past the legend";
+        /* + widens the bands, - narrows them, from the same origin. */
+        testing::internal::CaptureStdout();
+        threshold_up();
+        EXPECT_FLOAT_EQ(colouring_band(COLOURING_HEIGHT), c.band * 1.1f) << c.name;
+        threshold_down();
+        threshold_down();
+        testing::internal::GetCapturedStdout();
+        EXPECT_FLOAT_EQ(colouring_band(COLOURING_HEIGHT), c.band * 0.9f) << c.name;
+        EXPECT_FLOAT_EQ(colouring_origin(COLOURING_HEIGHT), c.origin) << c.name;
+    }
+    threshold = THRESHOLD_START;
+    colouring = saved_colouring;
+}
+
+TEST(Colouring, TheFittedHeightBandIsTheNarrowestRoundOneThatHoldsTheRange)
+{
+    const struct {
+        double lowest, highest, band, origin;
+    } cases[] = {
+        {100, 104.9, 1, 100},      {100.5, 104.9, 1, 100}, {100.5, 105.2, 2, 100},
+        {100, 109.9, 2, 100},      {100, 112, 2.5, 100},   {100, 124.9, 5, 100},
+        {100, 125, 10, 100},       {95, 149, 20, 90},      {1234, 1234, 1, 1234},
+        {1234.7, 1234.7, 1, 1234}, {-12.5, -3, 2.5, -13},  {0, 8848, 2000, 0},
+        {NAN, NAN, 1, 0},
+    };
+    for (const auto& c : cases) {
+        double band, origin;
+        height_band_fit(c.lowest, c.highest, &band, &origin);
+        EXPECT_DOUBLE_EQ(band, c.band) << c.lowest << " to " << c.highest;
+        EXPECT_DOUBLE_EQ(origin, c.origin) << c.lowest << " to " << c.highest;
+    }
+}
+
+} // namespace
