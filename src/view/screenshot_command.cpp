@@ -51,7 +51,8 @@ enum {
 static const char PNG_SIGNATURE[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 
 /* The signals whose default is to end the program: the picture's partial
-   file goes before they do.  (A fault is no way to end; it is not caught.) */
+   file goes before they do.  Faults (SIGSEGV, SIGABRT ...) are left to the
+   core dump and the sanitizers. */
 static const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
                                      SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
@@ -109,10 +110,11 @@ static void catch_ending_signals()
     }
 }
 
-/* An exit from the load on that neither wrote the picture nor said why
-   not (q, the Exit entry, the window closed) says so and is no success.
-   It is registered before the private display's handler, so that it runs
-   after that one: its _exit() skips only what was registered before it. */
+/* At every exit() the partial file goes.  After the load, an exit that
+   neither wrote the picture nor said why not (q, the Exit entry, the
+   window closed) says so and is no success.  This is registered before
+   the private display's handler, so that it runs after that one: its
+   _exit() skips only what was registered before it. */
 static void end_of_run()
 {
     remove_partial_file();
