@@ -31,6 +31,7 @@ static const char USAGE[] =
     "                     draw FILE's start view into OUT.png and exit; without\n"
     "                     a display that opens, in a private Xvfb of its own\n"
     "      --keys LIST    keys pressed before that picture, as \"b 2 k i F1 PgUp\"\n"
+    "      --force        let that picture replace a file that is not a PNG\n"
     "      --fps          print the frames drawn in every 5 seconds\n"
     "      --no-lod       draw every point at every zoom (slower on long tracks)\n"
     "  -h, --help         print this help and exit\n"
@@ -178,6 +179,8 @@ CommandLine parse_command_line(int argc, char** argv)
             const char* problem = read_keys(argv[++i], &command, &wrong);
             if (problem != nullptr)
                 return bad_usage(wrong, problem);
+        } else if (strcmp(argument, "--force") == 0) {
+            command.force = true;
         } else if (strcmp(argument, "--fps") == 0) {
             command.fps_report = true;
         } else if (strcmp(argument, "--no-lod") == 0) {
@@ -202,6 +205,8 @@ CommandLine parse_command_line(int argc, char** argv)
         return bad_usage("--screenshot", "a file must be given to");
     if (keys_option != nullptr && command.screenshot == nullptr)
         return bad_usage(keys_option, "--screenshot must be given for");
+    if (command.force && command.screenshot == nullptr)
+        return bad_usage("--force", "--screenshot must be given for");
     return command;
 }
 

@@ -8,7 +8,8 @@
  * options, so that a file named "-x.track" can be given.  No argument is
  * passed on to GLUT, so that a file name can never be taken for one of
  * its options.  "--screenshot OUT FILE" opens the window only to draw
- * FILE's start view into OUT (after the keys of --keys).
+ * FILE's start view into OUT (after the keys of --keys); "--force" lets
+ * that picture replace a file that is not one.
  *
  * Entry points: CommandLine, CommandAction, KeyPress, parse_command_line(),
  * print_usage(), print_version().
@@ -60,6 +61,7 @@ struct CommandLine {
     int key_count;              /* --keys "b 2 F1": pressed before the screenshot */
     bool fps_report;            /* --fps: the frame rate on standard output every 5 s */
     bool no_lod;                /* --no-lod: every point drawn, whatever the zoom */
+    bool force;                 /* --force: the picture may replace a file that is not a PNG */
     KeyPress keys[MAX_KEYS];
 };
 

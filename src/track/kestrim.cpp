@@ -66,13 +66,15 @@ static void act_on_options(const CommandLine& command)
 
 /* q or the window's close button during the load: the conversion removed,
    the progress line erased, and the end at once, with _exit(): the load's
-   helper threads may still be running, and nothing needs tearing down. */
+   helper threads may still be running, and nothing needs tearing down.
+   The viewer ends with status 0; a --screenshot without its picture, 1. */
 static void end_during_load()
 {
     erase_terminal_line();
     forget_gps_file(&file_shown);
+    int status = status_of_end_before_picture();
     fflush(stdout);
-    _exit(0);
+    _exit(status);
 }
 
 int main(int argc, char** argv)

@@ -183,6 +183,13 @@ void exaggerate_heights(int factor)
         factor = 1;
     if (factor > MAX_HEIGHT_EXAGGERATION)
         factor = MAX_HEIGHT_EXAGGERATION;
+    if (factor == height_exaggeration) {
+        /* x at the top, X at the bottom: what is drawn stands, and a long
+           track is not converted, fitted and counted again for nothing. */
+        printf("height exaggeration: %dx\n", factor);
+        fflush(stdout);
+        return;
+    }
     double start = monotonic_seconds();
     /* Without altitudes nothing moves, and the figures stand. */
     std::future<void> statistics;

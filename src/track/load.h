@@ -36,7 +36,8 @@ extern double last_exaggeration_seconds;
 
 /* Draws the relief factor times as high (1 to 64): converts the fixes
    again, fits their curves again, centres the view on them and computes
-   the statistics again; prints "height exaggeration: 4x". */
+   the statistics again; prints "height exaggeration: 4x".  A factor that
+   is the one drawn already (once held to 1 to 64) changes nothing. */
 void exaggerate_heights(int factor);
 
 /* Empty every list, read the file at path (none if null), fit its curves

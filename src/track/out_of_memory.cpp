@@ -5,10 +5,13 @@
  * standard containers, on the reader's thread and on the helpers that
  * fault memory in; the record allocator calls out_of_memory() itself.
  * It ends with _exit(), not exit(): other threads may still be running,
- * and nothing needs tearing down, as records are never freed anyway.
+ * and nothing needs tearing down, as records are never freed anyway; what
+ * must not be left behind is removed by the clean-up given for it.  The
+ * line is written with write(), to the descriptor given for it, so that
+ * it reaches the user while standard output is held back.
  *
  * Entry points: LOAD_BYTES_PER_FIX, fixes_expected(), out_of_memory(),
- * end_on_out_of_memory().
+ * end_on_out_of_memory(), say_out_of_memory_on(), clean_up_on_out_of_memory().
  */
 #include "out_of_memory.h"
 
@@ -18,7 +21,9 @@
 #include "track_point.h"
 #include "track_reader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +32,21 @@ const long long LOAD_BYTES_PER_FIX =
     sizeof(TrackPoint) + 2 * sizeof(TrackPoint*) + 2 * sizeof(FrameFix) + 2 * DRAWN_POSITION_BYTES;
 
 static const long long BYTES_PER_MB = 1000 * 1000;
+
+enum { LINE_BYTES = 320 }; /* the line, its numbers at their longest */
+
+static int message_fd = STDOUT_FILENO;
+static void (*clean_up_before_end)() = nullptr;
+
+void say_out_of_memory_on(int fd)
+{
+    message_fd = fd >= 0 ? fd : STDOUT_FILENO;
+}
+
+void clean_up_on_out_of_memory(void (*clean_up)())
+{
+    clean_up_before_end = clean_up;
+}
 
 long long fixes_expected()
 {
@@ -58,24 +78,54 @@ static long long megabytes_to_be_had(bool* limited)
     return kb < 0 ? -1 : kb * 1024 / BYTES_PER_MB;
 }
 
+/* Appends text to line, cut at its end. */
+static void append(char* line, const char* text)
+{
+    size_t length = strlen(line);
+    snprintf(line + length, LINE_BYTES - length, "%s", text);
+}
+
+static void write_all(int fd, const char* text, size_t length)
+{
+    while (length > 0) {
+        ssize_t written = write(fd, text, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
 void out_of_memory()
 {
     /* The numbers are written into buffers on the stack; only reading
        /proc/meminfo allocates, and when that fails the line says less. */
     long long fixes = fixes_expected();
     char count[THOUSANDS_BYTES], needed[THOUSANDS_BYTES], had[THOUSANDS_BYTES];
+    char line[LINE_BYTES], part[LINE_BYTES];
     bool limited = false;
     long long megabytes = megabytes_to_be_had(&limited);
+    snprintf(line, sizeof line, "not enough memory for %s fixes: %s MB needed",
+             with_thousands(fixes, count),
+             with_thousands(fixes * LOAD_BYTES_PER_FIX / BYTES_PER_MB, needed));
+    if (megabytes >= 0) {
+        snprintf(part, sizeof part, ", %s MB %s", with_thousands(megabytes, had),
+                 limited ? "allowed" : "available");
+        append(line, part);
+    }
+    if (limited && load_progress.bytes_before > 0) {
+        snprintf(part, sizeof part, ", %s MB of it taken by the viewer itself",
+                 with_thousands(load_progress.bytes_before / BYTES_PER_MB, had));
+        append(line, part);
+    }
+    append(line, "\n");
+    if (clean_up_before_end != nullptr)
+        clean_up_before_end();
     before_load_message();
-    printf("not enough memory for %s fixes: %s MB needed", with_thousands(fixes, count),
-           with_thousands(fixes * LOAD_BYTES_PER_FIX / BYTES_PER_MB, needed));
-    if (megabytes >= 0)
-        printf(", %s MB %s", with_thousands(megabytes, had), limited ? "allowed" : "available");
-    if (limited && load_progress.bytes_before > 0)
-        printf(", %s MB of it taken by the viewer itself",
-               with_thousands(load_progress.bytes_before / BYTES_PER_MB, had));
-    printf("\n");
-    fflush(stdout);
+    fflush(stdout); /* what was said before it comes first */
+    write_all(message_fd, line, strlen(line));
     _exit(1);
 }
 

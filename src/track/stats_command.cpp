@@ -4,7 +4,8 @@
  * The conversion and the load say what they do on standard output, as
  * they do for the viewer; here that is held back in a temporary file, so
  * that the block is the whole output, and only a failure's line is
- * passed on.
+ * passed on.  Running out of memory ends the program at once, so its line
+ * is written straight to the user's standard output meanwhile.
  *
  * Entry points: run_stats_command().
  */
@@ -12,6 +13,7 @@
 
 #include "gps_file.h"
 #include "load.h"
+#include "out_of_memory.h"
 #include "statistics.h"
 #include "track_file.h"
 
@@ -37,6 +39,7 @@ static HeldOutput hold_output()
         dup2(into, STDOUT_FILENO);
     if (held.store == nullptr && into >= 0)
         close(into);
+    say_out_of_memory_on(held.saved);
     return held;
 }
 
@@ -44,6 +47,7 @@ static HeldOutput hold_output()
 static std::string release_output(HeldOutput* held)
 {
     fflush(stdout);
+    say_out_of_memory_on(-1);
     if (held->saved >= 0) {
         dup2(held->saved, STDOUT_FILENO);
         close(held->saved);

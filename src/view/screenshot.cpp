@@ -12,8 +12,8 @@
  * A picture of key p gets a name no file has yet: each name is created
  * with O_EXCL, so that a file that appears meanwhile is never written over.
  *
- * Entry points: name_pictures_after(), write_window_picture(),
- * write_picture_here().
+ * Entry points: name_pictures_after(), draw_window_picture(),
+ * write_picture(), write_window_picture(), write_picture_here().
  */
 #include "screenshot.h"
 
@@ -28,7 +28,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
 
 enum {
     STEM_BYTES = 100,     /* of the track's name in a picture's name */
@@ -60,13 +59,8 @@ void name_pictures_after(const char* path)
 
 /* ------------------------------------------------------------ the frame */
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb; /* rows from the top */
-};
-
 /* GL rows count from the bottom. */
-static void read_rows(Picture* picture)
+static void read_rows(WindowPicture* picture)
 {
     size_t row_bytes = static_cast<size_t>(picture->width) * 3;
     std::vector<unsigned char> bottom_up(row_bytes * picture->height);
@@ -81,7 +75,7 @@ static void read_rows(Picture* picture)
                row_bytes);
 }
 
-static bool draw_picture(Picture* picture, std::string* why)
+bool draw_window_picture(WindowPicture* picture, std::string* why)
 {
     picture->width = window_width;
     picture->height = window_height;
@@ -95,11 +89,15 @@ static bool draw_picture(Picture* picture, std::string* why)
     return true;
 }
 
+bool write_picture(FILE* file, const WindowPicture& picture, std::string* why)
+{
+    return write_png(file, picture.width, picture.height, picture.rgb.data(), why);
+}
+
 bool write_window_picture(FILE* file, std::string* why)
 {
-    Picture picture;
-    return draw_picture(&picture, why) &&
-           write_png(file, picture.width, picture.height, picture.rgb.data(), why);
+    WindowPicture picture;
+    return draw_window_picture(&picture, why) && write_picture(file, picture, why);
 }
 
 /* ------------------------------------------------------------ key p */

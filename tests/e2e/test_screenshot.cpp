@@ -3,7 +3,9 @@
  * viewer's window, judged against a screenshot of that window and by the
  * names it picks in its folder; and "kestrim --screenshot" without a
  * display, judged by the picture, by what it leaves behind and by its
- * failures.  PNG files are read back with ImageMagick, a reader of its own.
+ * failures: the files it will not replace, and the ends of a run before its
+ * picture (a signal, q, memory running out), which leave no part of it.
+ * PNG files are read back with ImageMagick, a reader of its own.
  */
 #include "support/kestrim_run.h"
 
@@ -11,11 +13,14 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,6 +42,10 @@ void write_text(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
+
+/* What a PNG file begins with: an older picture, as far as a look at its
+   start can tell. */
+const std::string PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
 
 /* ------------------------------------------------------------ key p */
 
@@ -216,8 +225,8 @@ TEST(ScreenshotCommand, DrawsTheSameStartViewWithOrWithoutADisplayAndLeavesNothi
     for (const auto& c : cases) {
         E2eTempDir dir("kestrim-shot"), tmp("kestrim-shot-tmp");
         std::string out = dir.path + "/start.png";
-        /* Asked for by name, a file there is replaced. */
-        write_text(out, "an older picture");
+        /* Asked for by name, an older picture there is replaced. */
+        write_text(out, PNG_SIGNATURE + "an older picture");
         CommandRun run = run_screenshot(c.display_env, tmp.path,
                                         {"--screenshot", out, sample_track()}, c.display);
         EXPECT_EQ(run.code, 0) << c.label << "\n" << run.out << run.err;
@@ -337,6 +346,282 @@ TEST(ScreenshotCommand, WhatCannotBeDoneIsSaidInALineAndExits1)
         EXPECT_TRUE(e2e_entries(tmp.path).empty()) << c.label;
         EXPECT_EQ(run.left, std::vector<std::string>{}) << c.label;
     }
+}
+
+/* Each entry of folder by its kind: a regular file with what it holds, a
+   link with where it points; a fifo is never opened. */
+std::vector<std::string> described(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : e2e_entries(folder)) {
+        std::string path = folder + "/" + name;
+        struct stat entry;
+        if (lstat(path.c_str(), &entry) != 0)
+            continue;
+        if (S_ISREG(entry.st_mode)) {
+            std::string held = e2e_read_file(path);
+            if (held.compare(0, PNG_SIGNATURE.size(), PNG_SIGNATURE) == 0)
+                held = "a picture";
+            found.push_back(name + " holding " + held);
+        } else if (S_ISLNK(entry.st_mode)) {
+            char target[4096];
+            ssize_t length = readlink(path.c_str(), target, sizeof target);
+            found.push_back(name + " -> " + std::string(target, length > 0 ? length : 0));
+        } else {
+            found.push_back(name + " of mode " + std::to_string(entry.st_mode & S_IFMT));
+        }
+    }
+    return found;
+}
+
+/* A socket's file at path; the socket itself is closed at once. */
+bool make_socket_file(const std::string& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    bool made = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        close(fd);
+    return made;
+}
+
+/* Its arguments swapped, its track named twice, a name that leads to a
+   device: the picture would have replaced them all.  Only an older
+   picture is replaced as it stands, and any other file with --force;
+   never the track drawn, whatever name it is given by, nor what is not a
+   file.  Refused before any window opens and anything is loaded. */
+TEST(ScreenshotCommand, NeverReplacesTheTrackNorWhatIsNotAFileAndAnyOtherFileOnlyWithForce)
+{
+    E2eTempDir dir("kestrim-shot"), tmp("kestrim-shot-tmp");
+    std::string track = dir.path + "/ride.track", gpx = dir.path + "/ride.gpx";
+    write_text(track, e2e_read_file(sample_track()));
+    write_text(gpx, "<?xml version=\"1.0\"?>\n<gpx>the recording</gpx>\n");
+    std::string by_link = dir.path + "/link.png", by_hard_link = dir.path + "/hard.png",
+                fifo = dir.path + "/fifo.png", socket_file = dir.path + "/socket.png",
+                device = dir.path + "/device.png";
+    ASSERT_EQ(symlink(track.c_str(), by_link.c_str()), 0);
+    ASSERT_EQ(link(track.c_str(), by_hard_link.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_TRUE(make_socket_file(socket_file));
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+    std::vector<std::string> before = described(dir.path);
+    const std::string ITSELF = "it is the input file itself",
+                      NOT_A_PICTURE = "it is not a PNG picture: give --force to replace it";
+    const struct {
+        const char* label;
+        bool force;
+        std::string out, said;
+    } cases[] = {
+        {"the track itself", false, track, ITSELF},
+        {"the track itself, with --force", true, track, ITSELF},
+        {"the track by a symbolic link", false, by_link, ITSELF},
+        {"the track by a hard link", true, by_hard_link, ITSELF},
+        {"the recording of the track, not a picture", false, gpx, NOT_A_PICTURE},
+        {"a fifo", true, fifo, "it is a fifo"},
+        {"a socket", true, socket_file, "it is a socket"},
+        {"a device by a symbolic link", true, device, "it is a device"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--screenshot", c.out, track};
+        if (c.force)
+            args.insert(args.begin(), "--force");
+        CommandRun run = run_screenshot({"-u", "DISPLAY"}, tmp.path, args);
+        EXPECT_EQ(run.code, 1) << c.label << "\n" << run.out;
+        EXPECT_EQ(run.out,
+                  "file " + track + "\nkestrim: cannot write " + c.out + ": " + c.said + "\n")
+            << c.label << ": one line, before any window and any load";
+        EXPECT_EQ(described(dir.path), before) << c.label;
+        EXPECT_TRUE(e2e_entries(tmp.path).empty()) << c.label;
+        EXPECT_EQ(run.left, std::vector<std::string>{}) << c.label;
+    }
+
+    CommandRun forced =
+        run_screenshot({"-u", "DISPLAY"}, tmp.path, {"--force", "--screenshot", gpx, track});
+    EXPECT_EQ(forced.code, 0) << forced.out;
+    EXPECT_EQ(last_line(forced.out), "picture written to " + gpx);
+    EXPECT_EQ(e2e_read_file(gpx).compare(0, PNG_SIGNATURE.size(), PNG_SIGNATURE), 0)
+        << "with --force, the file is replaced by the picture";
+    EXPECT_EQ(e2e_read_file(track), e2e_read_file(sample_track()));
+}
+
+/* ------------------------------------------------------------ the ends of a run */
+
+/* The run as the viewer's window shows it, in a display of the test's. */
+struct ScreenshotRun {
+    E2eDisplayGuard display;
+    E2eProcessGuard viewer;
+    std::string window;
+};
+
+/* kestrim --screenshot out track in a display of its own, behind the
+   shell's limits ("ulimit -c 0", no core file of the signals that leave
+   one). */
+bool start_screenshot(ScreenshotRun* run, const std::string& limits, const std::string& out,
+                      const std::string& track)
+{
+    if (!e2e_start_display(&run->display.d))
+        return false;
+    return e2e_spawn(run->display.d,
+                     {"/bin/sh", "-c", limits + " && exec \"$0\" \"$@\"", KESTRIM_BINARY,
+                      "--screenshot", out, track},
+                     &run->viewer.p, {"MESA_SHADER_CACHE_DISABLE=true"});
+}
+
+const E2eRgb LOAD_BAR = {26, 77, 153}; /* the share of the file read, in the window */
+
+/* True once the window shows the load's bar: the load is under way. */
+bool wait_for_load_bar(ScreenshotRun* run, double timeout_s)
+{
+    run->window = e2e_find_window(run->display.d, "Trevan", timeout_s);
+    for (double waited = 0; !run->window.empty() && waited < timeout_s; waited += 0.1) {
+        E2eImage shot;
+        if (e2e_screenshot(run->display.d, run->window, &shot) &&
+            e2e_count_near(shot, LOAD_BAR, 12) > 50)
+            return true;
+        if (run->viewer.p.out.find(LOAD_END) != std::string::npos)
+            return false; /* over before it could be seen */
+        e2e_wait_output(&run->viewer.p, LOAD_END, 0.1);
+    }
+    return false;
+}
+
+const double LONG_SECONDS = 300; /* a long load under ASan */
+
+class LongScreenshot : public testing::Test {
+  protected:
+    static E2eTempDir* dir;
+    static std::string track; /* 2.5 million fixes: a load of seconds */
+
+    static void SetUpTestSuite()
+    {
+        dir = new E2eTempDir("kestrim-long-shot");
+        track = dir->path + "/long.track";
+        std::ofstream out(track, std::ios::binary);
+        for (int block = 0; block < 2500 && out; ++block) {
+            std::string text;
+            for (int i = block * 1000; i < (block + 1) * 1000; ++i)
+                text += track_line(1281018308 + i, 45.0 + (i % 100000) * 1e-6, 14.25, 5, 500);
+            out << text;
+        }
+        if (!out)
+            track.clear();
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+};
+E2eTempDir* LongScreenshot::dir = nullptr;
+std::string LongScreenshot::track;
+
+struct Ending {
+    const char* name;
+    int signal_number; /* 0: the key q in the window */
+};
+
+void PrintTo(const Ending& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
+
+class EndedDuringTheLoad : public LongScreenshot, public testing::WithParamInterface<Ending> {};
+
+/* Whatever ends the run before its picture leaves no part of it beside
+   OUT.png, and the end is no success. */
+TEST_P(EndedDuringTheLoad, LeavesNoPartOfThePictureAndIsNoSuccess)
+{
+    ASSERT_FALSE(track.empty());
+    E2eTempDir pictures("kestrim-shot");
+    std::string out = pictures.path + "/out.png";
+    ScreenshotRun run;
+    ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0", out, track));
+    ASSERT_TRUE(wait_for_load_bar(&run, LONG_SECONDS)) << run.viewer.p.out;
+    if (GetParam().signal_number != 0)
+        ASSERT_EQ(kill(run.viewer.p.pid, GetParam().signal_number), 0);
+    else
+        ASSERT_TRUE(e2e_key(run.display.d, run.window, "q"));
+    int code = -1;
+    ASSERT_TRUE(e2e_wait_exit(&run.viewer.p, LONG_SECONDS, &code)) << run.viewer.p.out;
+    EXPECT_EQ(run.viewer.p.out.find(LOAD_END), std::string::npos) << "ended during the load";
+    EXPECT_EQ(e2e_entries(pictures.path), std::vector<std::string>{});
+    if (GetParam().signal_number != 0) {
+        EXPECT_EQ(code, 128 + GetParam().signal_number) << "ended by the signal";
+    } else {
+        EXPECT_EQ(code, 1);
+        std::string said = "kestrim: cannot write " + out + ": ";
+        EXPECT_EQ(last_line(run.viewer.p.out).compare(0, said.size(), said), 0) << run.viewer.p.out;
+    }
+    std::string err = e2e_stderr(run.viewer.p);
+    EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndedDuringTheLoad,
+                         testing::Values(Ending{"TERM", SIGTERM}, Ending{"INT", SIGINT},
+                                         Ending{"HUP", SIGHUP}, Ending{"QUIT", SIGQUIT},
+                                         Ending{"USR1", SIGUSR1}, Ending{"ALRM", SIGALRM},
+                                         Ending{"q", 0}),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(LongScreenshot, RunningOutOfMemoryLeavesNoPartOfThePicture)
+{
+#ifdef KESTRIM_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory beyond any address-space limit";
+#endif
+    ASSERT_FALSE(track.empty());
+    E2eTempDir pictures("kestrim-shot");
+    std::string out = pictures.path + "/out.png";
+    ScreenshotRun run;
+    std::string limit = std::to_string(800L * 1000000 / 1024);
+    ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0 && ulimit -v " + limit, out, track));
+    int code = -1;
+    ASSERT_TRUE(e2e_wait_exit(&run.viewer.p, LONG_SECONDS, &code)) << run.viewer.p.out;
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(last_line(run.viewer.p.out).compare(0, 22, "not enough memory for "), 0)
+        << run.viewer.p.out;
+    EXPECT_EQ(e2e_entries(pictures.path), std::vector<std::string>{});
+}
+
+/* A file that is made where the picture goes while the track loads is
+   checked as one that was there from the start. */
+TEST_F(LongScreenshot, AFileMadeDuringTheLoadIsCheckedBeforeItIsReplaced)
+{
+    ASSERT_FALSE(track.empty());
+    E2eTempDir pictures("kestrim-shot");
+    std::string out = pictures.path + "/out.png";
+    ScreenshotRun run;
+    ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0", out, track));
+    ASSERT_TRUE(wait_for_load_bar(&run, LONG_SECONDS)) << run.viewer.p.out;
+    write_text(out, "notes made meanwhile");
+    int code = -1;
+    ASSERT_TRUE(e2e_wait_exit(&run.viewer.p, LONG_SECONDS, &code)) << run.viewer.p.out;
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(last_line(run.viewer.p.out),
+              "kestrim: cannot write " + out +
+                  ": it is not a PNG picture: give --force to replace it");
+    EXPECT_EQ(described(pictures.path),
+              std::vector<std::string>{"out.png holding notes made meanwhile"});
+}
+
+/* The file size limit stops the picture in the middle of its writing: the
+   signal of that ends the run, and the part written goes with it. */
+TEST(ScreenshotCommand, ASignalWhileThePictureIsWrittenLeavesNoPartOfIt)
+{
+    E2eTempDir pictures("kestrim-shot");
+    std::string out = pictures.path + "/out.png";
+    ScreenshotRun run;
+    ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0 && ulimit -f 1", out, sample_track()));
+    int code = -1;
+    ASSERT_TRUE(e2e_wait_exit(&run.viewer.p, RUN_SECONDS, &code)) << run.viewer.p.out;
+    EXPECT_EQ(code, 128 + SIGXFSZ) << run.viewer.p.out << e2e_stderr(run.viewer.p);
+    EXPECT_NE(run.viewer.p.out.find(STATISTICS_START), std::string::npos) << "loaded";
+    EXPECT_EQ(e2e_entries(pictures.path), std::vector<std::string>{});
 }
 
 } // namespace

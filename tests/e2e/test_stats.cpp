@@ -1,8 +1,8 @@
 /*
  * test_stats.cpp - "kestrim --stats" of the real binary without a display:
  * each shared GPX track and its import against PROJ's geod, summing the
- * geodesics between the fixes as the import writes them; the units; and the
- * files and command lines it refuses.
+ * geodesics between the fixes as the import writes them; the units; the
+ * files and command lines it refuses; and a track too big for its memory.
  */
 #include "support/kestrim_run.h"
 
@@ -207,6 +207,42 @@ TEST(Stats, ATrackWithoutFixesAndTheCommandLinesRefused)
         EXPECT_EQ(bad.out.compare(0, strlen(r.said), r.said), 0) << bad.out;
         EXPECT_NE(bad.out.find("usage: kestrim "), std::string::npos) << bad.out;
     }
+}
+
+/* The load's messages are held back while it runs; the line that says the
+   memory ran out must still reach the user. */
+TEST(Stats, RunningOutOfMemorySaysSoInOneLineAndExits1)
+{
+#ifdef KESTRIM_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory beyond any address-space limit";
+#endif
+    const int count = 1000000;
+    E2eTempDir dir("kestrim-stats");
+    std::string big = dir.path + "/million.track";
+    {
+        std::string block;
+        for (int i = 0; i < 1000; ++i)
+            block += track_line(1281018308 + i, 45.75 + i * 1e-5, 14.25, 5, 500 + i % 7);
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < count / 1000; ++i)
+            out << block;
+        ASSERT_TRUE(static_cast<bool>(out));
+    }
+    const long megabytes = 400; /* far from enough for a million fixes */
+    std::string limit = std::to_string(megabytes * 1000000 / 1024);
+    StatsRun run;
+    std::string err;
+    e2e_run(nullptr,
+            {"/usr/bin/env", "-u", "DISPLAY", "/bin/sh", "-c",
+             "ulimit -v " + limit + " && exec \"$0\" --stats \"$1\"", KESTRIM_BINARY, big},
+            RUN_SECONDS, &run.out, &err, &run.code);
+    EXPECT_EQ(run.code, 1) << run.out << err;
+    std::vector<std::string> lines = e2e_lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out << err;
+    long long fixes = 0;
+    EXPECT_EQ(sscanf(lines[0].c_str(), "not enough memory for %lld", &fixes), 1) << lines[0];
+    EXPECT_NE(lines[0].find(" MB allowed"), std::string::npos) << lines[0];
+    EXPECT_EQ(err.find("bad_alloc"), std::string::npos) << err;
 }
 
 } // namespace

@@ -97,6 +97,8 @@ TEST(CommandLine, ReadsTheScreenshotAndTheKeysPressedBeforeIt)
     EXPECT_STREQ(shot.screenshot, "out.png");
     EXPECT_STREQ(shot.path, "ride.track");
     EXPECT_EQ(shot.key_count, 0);
+    EXPECT_FALSE(shot.force);
+    EXPECT_TRUE(parse({"--force", "--screenshot", "out.png", "ride.track"}).force);
     EXPECT_EQ(parse({"ride.track"}).screenshot, nullptr);
 
     const struct {
@@ -138,6 +140,7 @@ TEST(CommandLine, ReadsTheScreenshotAndTheKeysPressedBeforeIt)
          nullptr,
          "--screenshot"},
         {{"--keys", "b", "t.track"}, COMMAND_BAD_USAGE, nullptr, "--keys"},
+        {{"--force", "t.track"}, COMMAND_BAD_USAGE, nullptr, "--force"},
         {{"--screenshot", "o.png", "t.track", "--keys"}, COMMAND_BAD_USAGE, nullptr, "--keys"},
         /* q would quit before the picture, p write another. */
         {{"--keys", "b q", "--screenshot", "o.png", "t"}, COMMAND_BAD_USAGE, nullptr, "q"},

@@ -218,6 +218,40 @@ TEST(Heights, ExaggerationStretchesTheReliefAboveTheLowestFix)
     EXPECT_NEAR(centre_z, centre_before, 1e-9) << "back at 1x, the centre is where it was";
 }
 
+/* x at 64x and X at 1x ask for what is already drawn: on a long track a
+   conversion of every fix each time, for nothing.  A mark put into a
+   record shows whether the fixes were converted again. */
+TEST(Heights, AnExaggerationAtItsLimitConvertsFitsAndCountsNothingAgain)
+{
+    load_text(fix_line(45.77, 14.36, ",A=400") + fix_line(45.78, 14.37, ",A=100") +
+              fix_line(45.79, 14.38, ",A=250"));
+    ASSERT_EQ(frames.size(), 3u);
+    const struct {
+        int at, asked; /* the exaggeration drawn, and the one a key asks for */
+    } limits[] = {{64, 128}, {1, 0}, {8, 8}};
+    for (const auto& limit : limits) {
+        testing::internal::CaptureStdout();
+        exaggerate_heights(limit.at);
+        testing::internal::GetCapturedStdout();
+        const double MARK = 12345.0;
+        frames[1]->ecef_z = MARK;
+        long generation = track_generation;
+        double centre = centre_z;
+        for (int press = 0; press < 20; ++press) {
+            testing::internal::CaptureStdout();
+            exaggerate_heights(limit.asked);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                      "height exaggeration: " + std::to_string(limit.at) + "x\n");
+        }
+        EXPECT_EQ(height_exaggeration, limit.at);
+        EXPECT_EQ(track_generation, generation) << limit.at << "x: nothing to draw anew";
+        EXPECT_EQ(frames[1]->ecef_z, MARK) << limit.at << "x: the fixes were converted again";
+        EXPECT_EQ(centre_z, centre) << limit.at << "x";
+        frames[1]->ecef_z = 0;
+        exaggerate_heights(limit.at == 1 ? 2 : 1); /* converted again, the mark gone */
+    }
+}
+
 TEST(Heights, ExaggeratingATrackWithoutAltitudesMovesNothing)
 {
     load_text(fix_line(45.77, 14.36, "") + fix_line(45.78, 14.37, "") + fix_line(45.79, 14.38, ""));

@@ -1,12 +1,13 @@
 /*
  * test_heights_drawn.cpp - the relief in a real window: a straight climb
  * turned edge-on shows its slope, steeper when exaggerated; a track
- * without heights does not move.
+ * without heights does not move; x and X at their limits redo nothing.
  */
 #include "support/viewer_fixture.h"
 
 #include "track/heights.h"
 #include "track/load.h"
+#include "view/input.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,42 @@ TEST(HeightsDrawn, ATrackWithoutHeightsIsTheSamePictureAtAnyExaggeration)
     EXPECT_TRUE(before == after);
     EXPECT_LT(slope_along(red_pixels(), {1, 0}), 0.01) << "a flat line, edge-on";
     exaggerate_heights(1);
+    restore_view();
+}
+
+/* Keys x at 64x and X at 1x: the track is not made anew, so the frame
+   after them is the one before, and nothing is built for it again. */
+TEST(HeightsDrawn, XAndShiftXAtTheirLimitsLeaveTheTrackAsItWas)
+{
+    start_viewer_window(SIZE);
+    load_climb(true);
+    restore_view();
+    const struct {
+        unsigned char key;
+        int presses_to_the_limit, limit;
+    } limits[] = {{'X', 0, 1}, {'x', 6, 64}};
+    for (const auto& limit : limits) {
+        testing::internal::CaptureStdout();
+        for (int press = 0; press < limit.presses_to_the_limit; ++press)
+            keyboard(limit.key, 0, 0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(height_exaggeration, limit.limit);
+        std::vector<unsigned char> before = (display(), read_pixels(GL_BACK, SIZE, SIZE));
+        long generation = track_generation;
+        testing::internal::CaptureStdout();
+        for (int press = 0; press < 20; ++press)
+            keyboard(limit.key, 0, 0);
+        std::string said = testing::internal::GetCapturedStdout();
+        std::vector<unsigned char> after = (display(), read_pixels(GL_BACK, SIZE, SIZE));
+        EXPECT_EQ(track_generation, generation) << limit.key << " at " << limit.limit << "x";
+        EXPECT_TRUE(before == after) << limit.key;
+        std::string line = "height exaggeration: " + std::to_string(limit.limit) + "x\n";
+        EXPECT_EQ(said.size(), 20 * line.size()) << said;
+        EXPECT_EQ(said.substr(0, line.size()), line);
+    }
+    testing::internal::CaptureStdout();
+    exaggerate_heights(1);
+    testing::internal::GetCapturedStdout();
     restore_view();
 }
 
