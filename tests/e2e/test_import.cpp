@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -438,9 +439,27 @@ TEST(Import, NmeaWithGgaGivesEachFixItsAltitude)
     }
 }
 
+const char TRACK_LINE[] = "D=2010-08-05T14:25:08,P=45.7720898 14.3575674,V=0.385\n";
+
+/* ASCII text in UTF-16 as encoding (iconv's name) has it: "UTF-16" with a
+   little-endian byte order mark, "UTF-16LE" and "UTF-16BE" without one. */
+std::string utf16(const std::string& ascii, const std::string& encoding)
+{
+    std::string text = encoding == "UTF-16" ? "\xff\xfe" : "";
+    for (char c : ascii) {
+        if (encoding == "UTF-16BE")
+            text += '\0';
+        text += c;
+        if (encoding != "UTF-16BE")
+            text += '\0';
+    }
+    return text;
+}
+
 /* What the content of a file tells, and what its name tells when the
    content cannot, as the viewer asks with --porcelain: one line on stdout,
-   or one on stderr and status 1, or status 3 for a kind it cannot tell. */
+   or one on stderr and status 1, or status 3 for a kind it cannot tell or
+   a track, which the viewer reads itself. */
 struct KindCase {
     const char* name;
     const char* file;
@@ -454,18 +473,59 @@ TEST(Import, TellsTheKindFromTheContentThenTheExtensionForTheViewer)
 {
     const std::string rmcs = rmc("GP", "123519", 'A', "4807.038", "01131.000") +
                              rmc("GP", "123520", 'A', "4807.048", "01131.010");
+    std::string long_header;
+    while (long_header.size() < 8192)
+        long_header += "# a logger's header, longer than the viewer's first look\n";
     const KindCase cases[] = {
-        {"GPX named .txt", "ride.txt", SMALL_GPX, {}, 0, "gpx GPX 3\n"},
-        {"the content wins over the extension", "ride.kml", SMALL_GPX, {}, 0, "gpx GPX 3\n"},
-        {"NMEA without an extension", "log", rmcs, {}, 0, "nmea NMEA 2\n"},
-        {"NMEA named .gpx", "log.gpx", rmcs, {}, 0, "nmea NMEA 2\n"},
-        {"-f over everything", "ride.kml", SMALL_GPX, {"-f", "gpx"}, 0, "gpx GPX 3\n"},
-        {"a track file",
-         "ride.gpx",
-         "D=2010-08-05T14:25:08,P=45.7720898 14.3575674,V=0.385\n",
+        {"GPX named .txt", "ride.txt", SMALL_GPX, {}, 0, "gpx\tGPX\t3\n"},
+        {"the content wins over the extension", "ride.kml", SMALL_GPX, {}, 0, "gpx\tGPX\t3\n"},
+        {"NMEA without an extension", "log", rmcs, {}, 0, "nmea\tNMEA\t2\n"},
+        {"NMEA named .gpx", "log.gpx", rmcs, {}, 0, "nmea\tNMEA\t2\n"},
+        {"-f over everything", "ride.kml", SMALL_GPX, {"-f", "gpx"}, 0, "gpx\tGPX\t3\n"},
+        {"a track file", "ride.gpx", TRACK_LINE, {}, 3, "ride.gpx is already a track file"},
+        {"a track whose first fix follows a long header",
+         "ride.txt",
+         long_header + TRACK_LINE,
+         {},
+         3,
+         "ride.txt is already a track file"},
+        {"a track in UTF-16",
+         "ride.txt",
+         utf16(TRACK_LINE, "UTF-16"),
          {},
          1,
-         "already a track file"},
+         "kestrim-import: ride.txt is UTF-16 text, which is not read here: convert it to UTF-8 "
+         "first (iconv -f UTF-16 -t UTF-8)\n"},
+        {"a track in UTF-16LE without a byte order mark, named .gpx",
+         "ride.gpx",
+         utf16(TRACK_LINE, "UTF-16LE"),
+         {},
+         1,
+         "ride.gpx is UTF-16LE text"},
+        {"text of no kind in UTF-16BE",
+         "notes",
+         utf16("eggs\n", "UTF-16BE"),
+         {},
+         1,
+         "notes is UTF-16BE text"},
+        {"NMEA in UTF-16LE without a byte order mark, which gpsbabel reads as nothing",
+         "log.nmea",
+         utf16(rmcs, "UTF-16LE"),
+         {},
+         1,
+         "log.nmea is UTF-16LE text"},
+        {"NMEA in UTF-16, which gpsbabel reads",
+         "log",
+         utf16(rmcs, "UTF-16"),
+         {},
+         0,
+         "nmea\tNMEA\t2\n"},
+        {"GPX in UTF-16, which gpsbabel reads",
+         "ride.txt",
+         utf16(SMALL_GPX, "UTF-16"),
+         {},
+         0,
+         "gpx\tGPX\t3\n"},
         {"no kind and no extension", "notes", "a shopping list\n", {}, 3, "cannot tell what"},
         {"no kind and an unknown extension",
          "notes.xyz",
@@ -502,7 +562,7 @@ TEST(Import, TellsTheKindFromTheContentThenTheExtensionForTheViewer)
         if (c.code == 0) {
             EXPECT_EQ(out, c.said) << c.name;
             EXPECT_EQ(count_of(e2e_read_file(temp.path + "/out.track"), "D="),
-                      atoi(c.said + std::string(c.said).rfind(' ')))
+                      atoi(c.said + std::string(c.said).rfind('\t')))
                 << c.name;
         } else {
             EXPECT_EQ(out, "") << c.name;
@@ -552,7 +612,42 @@ TEST(Import, ErrorsSayWhatIsWrongExitNonZeroAndLeaveNothing)
              return std::vector<std::string>{"/bin/bash", importer(), gpx, "-o", d + "/a.track"};
          },
          {"PATH=/nonexistent"},
-         "gpsbabel is not installed",
+         "kestrim-import: gpsbabel is not installed (it converts GPS files; Debian: apt-get "
+         "install gpsbabel)\n",
+         1},
+        {"gpsbabel there but unable to run",
+         [](const std::string& d) {
+             mkdir((d + "/bin").c_str(), 0755);
+             write_file(d + "/bin/gpsbabel",
+                        "#!/bin/sh\necho 'gpsbabel: error while loading shared libraries: "
+                        "libQt5Core.so.5: cannot open shared object file' >&2\nexit 127\n",
+                        0755);
+             write_file(d + "/ride.gpx", SMALL_GPX);
+             const char* path = getenv("PATH");
+             return std::vector<std::string>{
+                 "/usr/bin/env", "PATH=" + d + "/bin:" + (path ? path : "/usr/bin:/bin"),
+                 importer(),     d + "/ride.gpx",
+                 "-o",           d + "/a.track"};
+         },
+         {},
+         "kestrim-import: gpsbabel cannot be run (it converts GPS files): gpsbabel: error while "
+         "loading shared libraries",
+         1},
+        {"a track file",
+         [](const std::string& d) {
+             write_file(d + "/ride.txt", TRACK_LINE);
+             return std::vector<std::string>{importer(), d + "/ride.txt"};
+         },
+         {},
+         "ride.txt is already a track file: open it with kestrim\n",
+         1},
+        {"UTF-16 text",
+         [](const std::string& d) {
+             write_file(d + "/ride.txt", utf16(TRACK_LINE, "UTF-16"));
+             return std::vector<std::string>{importer(), d + "/ride.txt"};
+         },
+         {},
+         "ride.txt is UTF-16 text, which is not read here: convert it to UTF-8 first",
          1},
         {"unknown extension",
          [](const std::string& d) {
@@ -620,6 +715,9 @@ TEST(Import, ErrorsSayWhatIsWrongExitNonZeroAndLeaveNothing)
         }
         EXPECT_EQ(code, c.code) << c.name << ": " << err;
         EXPECT_NE(err.find(c.said), std::string::npos) << c.name << ": " << err;
+        if (c.code == 1) {
+            EXPECT_EQ(count_of(err, "\n"), 1) << c.name << ": one line: " << err;
+        }
         EXPECT_EQ(entries_in(dir), files_before) << c.name << ": something was left behind";
         EXPECT_EQ(snapshot(dir), before) << c.name << ": a file was changed";
     }
@@ -774,6 +872,13 @@ TEST(Import, NeverReplacesItsInputNorAnExistingFileWithoutForceAndWritesIntoAFol
          0,
          "written to -x.track\n",
          "-x.track",
+         0644},
+        {"an input named -, which is no standard input",
+         [](const std::string& d) { write_file(d + "/-", SMALL_GPX); },
+         {"-f", "gpx", "--", "-"},
+         0,
+         "written to -.track\n",
+         "-.track",
          0644},
         {"an input beginning with a dash, without --",
          [](const std::string& d) { write_file(d + "/-x.gpx", SMALL_GPX); },
@@ -1012,7 +1117,7 @@ TEST(Import, ASignalEndsAGpsbabelThatIgnoresItAndWhatItStarted)
     write_file(bin.path + "/gpsbabel",
                "#!/bin/bash\n"
                "trap '' TERM HUP INT\n"
-               "while [ $# -gt 0 ]; do [ \"$1\" = -F ] && echo D=partial >\"$2\"; shift; done\n"
+               "while [ $# -gt 0 ]; do [ \"$1\" = -F ] && echo D=partial; shift; done\n"
                "sleep 60 &\n"
                "echo $$ $! >\"$PIDS.new\" && mv \"$PIDS.new\" \"$PIDS\"\n"
                "wait\n",
@@ -1043,6 +1148,419 @@ TEST(Import, ASignalEndsAGpsbabelThatIgnoresItAndWhatItStarted)
         EXPECT_TRUE(all_ended(left.pids, 1)) << s.name << ": the stand-in or its child runs";
         EXPECT_EQ(snapshot(folders.output.path), folders.before) << s.name;
         EXPECT_EQ(snapshot(folders.tmp.path), Snapshot()) << s.name;
+    }
+}
+
+/* A GPX of one fix a point, each with the given <time> (none for nullptr). */
+std::string gpx_of_times(const std::vector<const char*>& times)
+{
+    std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\">"
+                      "<trk><trkseg>\n";
+    for (size_t i = 0; i < times.size(); ++i) {
+        gpx += "<trkpt lat=\"45." + std::to_string(i + 1) + "\" lon=\"14.3\">";
+        if (times[i])
+            gpx += std::string("<time>") + times[i] + "</time>";
+        gpx += "</trkpt>\n";
+    }
+    return gpx + "</trkseg></trk></gpx>\n";
+}
+
+/* A tmpfs mounted with options on a folder of its own for the scope; path
+   is "" where mounting is not permitted (no root, or a container that
+   forbids it), and why says what mount said then. */
+struct SmallDisk {
+    E2eTempDir folder{"kestrim-import-disk"};
+    std::string path, why;
+    explicit SmallDisk(const std::string& options)
+    {
+        int code = -1;
+        e2e_run(nullptr, {"mount", "-t", "tmpfs", "-o", options, "tmpfs", folder.path}, 30, nullptr,
+                &why, &code);
+        if (code == 0)
+            path = folder.path;
+    }
+    ~SmallDisk()
+    {
+        if (!path.empty())
+            e2e_run(nullptr, {"umount", path}, 30);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+};
+
+/* The importer's command line, with --porcelain first when asked, under
+   bash's ulimit limit (as "-f 100") when one is given. */
+std::vector<std::string> importer_command(const std::string& limit, bool porcelain,
+                                          const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv;
+    if (!limit.empty())
+        argv = {"/bin/bash", "-c", "ulimit " + limit + " && exec \"$@\"", "bash"};
+    argv.push_back(importer());
+    if (porcelain)
+        argv.push_back("--porcelain");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+struct WriteFailureCase {
+    const char* name;
+    const char* disk;  /* tmpfs options of the output's folder; nullptr: a plain folder */
+    const char* limit; /* a ulimit over the importer; "" for none */
+    const char* reason;
+};
+
+/* gpsbabel does not check its writes: each is checked after it. The old
+   and the new track are 310,000 bytes each (5,000 fixes), and the second
+   pass writes the track again with speeds. */
+TEST(Import, AWriteThatFailsLeavesTheOldTrackAsItWasAndSaysWhyInOneLine)
+{
+    const WriteFailureCase cases[] = {
+        {"a disk without room for the new track beside the old", "size=400k", "",
+         "No space left on device"},
+        {"a disk without room for the second pass", "size=700k", "", "No space left on device"},
+        {"a file size limit", nullptr, "-f 100", "File too large"},
+    };
+    E2eTempDir data("kestrim-import-big");
+    std::string gpx = data.path + "/ride.gpx", old_track;
+    write_big_gpx(gpx, 5000);
+    for (int i = 0; i < 5000; ++i)
+        old_track += "D=2010-08-05T14:25:08,P=45.7720898 14.3575674,V=0.385,A=551.0\n";
+    std::string not_mounted;
+    for (const WriteFailureCase& c : cases) {
+        for (bool porcelain : {false, true}) {
+            SmallDisk disk(c.disk ? c.disk : "size=4m");
+            E2eTempDir plain("kestrim-import-out"), tmp("kestrim-import-tmp");
+            const std::string& dir = c.disk ? disk.path : plain.path;
+            if (dir.empty()) {
+                not_mounted = disk.why;
+                continue;
+            }
+            std::string track = dir + "/ride.track";
+            write_file(track, old_track, 0640);
+            Snapshot before = snapshot(dir);
+            std::vector<std::string> argv = {"/usr/bin/env", "TMPDIR=" + tmp.path};
+            for (const std::string& word :
+                 importer_command(c.limit, porcelain, {"--force", "-o", track, gpx}))
+                argv.push_back(word);
+            std::string out, err;
+            int code = -1;
+            e2e_run(nullptr, argv, 120, &out, &err, &code);
+            std::string name = std::string(c.name) + (porcelain ? ", --porcelain" : "");
+            EXPECT_EQ(code, 1) << name << ": " << out << err;
+            EXPECT_EQ(err, "kestrim-import: cannot write " + track + ": " + c.reason + "\n")
+                << name;
+            EXPECT_EQ(out, "") << name;
+            EXPECT_EQ(snapshot(dir), before) << name << ": the old track changed";
+            EXPECT_EQ(snapshot(tmp.path), Snapshot()) << name;
+        }
+    }
+    if (!not_mounted.empty())
+        GTEST_SKIP() << "no tmpfs could be mounted for the full disks: " << not_mounted;
+}
+
+struct TempFolderCase {
+    const char* name;
+    const char* disk; /* tmpfs options of TMPDIR; nullptr: a folder that is not there */
+    size_t fill;      /* bytes of a file put there first */
+    bool leap_second; /* in the GPX, so that a copy of it is made in TMPDIR */
+    const char* said; /* the line, up to TMPDIR; nullptr: the import succeeds */
+    const char* reason;
+};
+
+/* TMPDIR holds a private folder, and the copy of a file whose leap seconds
+   gpsbabel cannot read: where it cannot, the line says why; a full one
+   that nothing needs room in does not stop an import. */
+TEST(Import, ATempFolderThatCannotBeWrittenIsNamedWithTheSystemsReason)
+{
+    const TempFolderCase cases[] = {
+        {"without a free inode", "size=64k,nr_inodes=2", 1, false,
+         "cannot make a temporary folder in ", "No space left on device"},
+        {"full, and a copy to make", "size=64k", 128 * 1024, true,
+         "cannot make a temporary file in ", "No space left on device"},
+        {"full, and nothing to copy", "size=64k", 128 * 1024, false, nullptr, ""},
+        {"read-only", "ro,size=64k", 0, false, "cannot make a temporary folder in ",
+         "Read-only file system"},
+        {"not there", nullptr, 0, false, "cannot make a temporary folder in ",
+         "No such file or directory"},
+    };
+    std::string not_mounted;
+    for (const TempFolderCase& c : cases) {
+        for (bool porcelain : {false, true}) {
+            SmallDisk disk(c.disk ? c.disk : "size=64k");
+            E2eTempDir out_dir("kestrim-import-out");
+            std::string tmp = c.disk ? disk.path : out_dir.path + "/missing";
+            if (tmp.empty()) {
+                not_mounted = disk.why;
+                continue;
+            }
+            if (c.fill > 0)
+                write_file(tmp + "/filler", std::string(c.fill, 'x'));
+            write_file(out_dir.path + "/ride.gpx",
+                       c.leap_second ? gpx_of_times({"2016-12-31T23:59:60Z"}) : SMALL_GPX);
+            std::vector<std::string> argv = {"/usr/bin/env", "TMPDIR=" + tmp};
+            for (const std::string& word :
+                 importer_command("", porcelain,
+                                  {"-o", out_dir.path + "/ride.track", out_dir.path + "/ride.gpx"}))
+                argv.push_back(word);
+            std::string out, err;
+            int code = -1;
+            e2e_run(nullptr, argv, 60, &out, &err, &code);
+            std::string name = std::string(c.name) + (porcelain ? ", --porcelain" : "");
+            if (!c.said) {
+                EXPECT_EQ(code, 0) << name << ": " << err;
+                EXPECT_EQ(err, "") << name;
+                EXPECT_EQ(entries_in(out_dir.path), 2) << name << ": no track";
+                continue;
+            }
+            EXPECT_EQ(code, 1) << name << ": " << out << err;
+            EXPECT_EQ(err, std::string("kestrim-import: ") + c.said + tmp + ": " + c.reason + "\n")
+                << name;
+            EXPECT_EQ(entries_in(out_dir.path), 1) << name << ": something was written";
+        }
+    }
+    if (!not_mounted.empty())
+        GTEST_SKIP() << "no tmpfs could be mounted for TMPDIR: " << not_mounted;
+}
+
+/* A file's kind is told from its first 64 KB: a file without a newline is
+   not read whole, nor held in memory, to look at its first line. */
+TEST(Import, AHugeFileWithoutNewlinesIsToldApartByItsStartWithinBoundedMemory)
+{
+    E2eTempDir temp("kestrim-import-test");
+    std::string huge = temp.path + "/huge";
+    write_file(huge, "AXCTheader of a logger, then no newline for 2 GB");
+    ASSERT_EQ(truncate(huge.c_str(), 2LL << 30), 0) << "a sparse file of 2 GB";
+    for (bool porcelain : {false, true}) {
+        std::vector<std::string> argv = {"/usr/bin/env", "-C", temp.path};
+        for (const std::string& word :
+             importer_command("-v 400000", porcelain, {"-o", "out.track", "--", "huge"}))
+            argv.push_back(word);
+        std::string out, err;
+        int code = -1;
+        e2e_run(nullptr, argv, 60, &out, &err, &code);
+        EXPECT_EQ(code, porcelain ? 3 : 1) << err;
+        EXPECT_EQ(err.rfind("kestrim-import: cannot tell what huge holds", 0), 0u) << err;
+        EXPECT_EQ(count_of(err, "\n"), 1) << "one line: " << err;
+    }
+    EXPECT_EQ(entries_in(temp.path), 1);
+}
+
+/* The D= value of each line. */
+std::vector<std::string> times_of(const std::string& track)
+{
+    std::vector<std::string> times;
+    for (const std::string& line : e2e_lines(track))
+        times.push_back(line.substr(0, line.find(',')));
+    return times;
+}
+
+struct TimeCase {
+    const char* in_file; /* nullptr: no <time> */
+    const char* written; /* after D= */
+};
+
+/* Times keep their milliseconds and any year of four digits; one that
+   gpsbabel cannot represent is the track format's "no time", with a
+   warning; a point without a time gets 1970-01-01, as it always has (it
+   cannot be told apart from that moment). */
+TEST(Import, TimesKeepTheirMillisecondsAndYearsAndOnesNotRepresentableAreNoTime)
+{
+    const TimeCase cases[] = {
+        {"1901-06-01T10:00:00Z", "1901-06-01T10:00:00"},
+        {"2200-06-01T10:00:00Z", "2200-06-01T10:00:00"},
+        {"2020-06-01T10:00:00.25Z", "2020-06-01T10:00:00.250"},
+        {"2020-06-01T12:00:00.5+02:00", "2020-06-01T10:00:00.500"},
+        {"2020-06-01T10:00:00Z", "2020-06-01T10:00:00"},
+        {"2020-13-45T10:00:00Z", "0000-00-00T00:00:00"},
+        {"10000-01-01T10:00:00Z", "0000-00-00T00:00:00"},
+        {nullptr, "1970-01-01T00:00:00"},
+    };
+    std::vector<const char*> times;
+    std::vector<std::string> expected;
+    for (const TimeCase& c : cases) {
+        times.push_back(c.in_file);
+        expected.push_back(std::string("D=") + c.written);
+    }
+    E2eTempDir temp("kestrim-import-test");
+    write_file(temp.path + "/times.gpx", gpx_of_times(times));
+    std::string out, err;
+    int code = -1;
+    import_in(temp.path, {"--porcelain", "-o", "times.track", "times.gpx"}, {}, &out, &err, &code);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(out, "gpx\tGPX\t8\n");
+    EXPECT_EQ(times_of(e2e_read_file(temp.path + "/times.track")), expected);
+    EXPECT_EQ(count_of(err, "kestrim-import: warning: 2 of the 8 fixes of times.gpx have no time "
+                            "that can be read; they are kept without one\n"),
+              1)
+        << err;
+    for (const std::string& line : e2e_lines(err))
+        EXPECT_EQ(line.rfind("kestrim-import: warning: ", 0), 0u) << line;
+}
+
+struct LeapCase {
+    const char* file;
+    std::string content;
+};
+
+/* gpsbabel reads 23:59:60 as 00:00:00 of the same day: the importer hands
+   it 23:59:59.999 instead, and leaves the file as it was. */
+TEST(Import, ALeapSecondStaysAtTheEndOfItsDayInEveryFormatThatHasOne)
+{
+    const char* when[] = {"2016-12-31T23:59:59Z", "2016-12-31T23:59:60Z", "2017-01-01T00:00:00Z"};
+    std::string gpx = gpx_of_times({when[0], when[1], when[2]});
+    std::string kml = "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+                      "xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Document><Placemark>"
+                      "<gx:Track>\n";
+    std::string tcx = "<?xml version=\"1.0\"?>\n<TrainingCenterDatabase xmlns=\"http://"
+                      "www.garmin.com/xmlschemas/TrainingCenterDatabase/v2\"><Courses><Course>"
+                      "<Name>x</Name><Track>\n";
+    for (const char* w : when)
+        kml += std::string("<when>") + w + "</when>";
+    for (int i = 0; i < 3; ++i) {
+        std::string lat = "45." + std::to_string(i + 1);
+        kml += "<gx:coord>14.3 " + lat + " 0</gx:coord>";
+        tcx += std::string("<Trackpoint><Time>") + when[i] + "</Time><Position><LatitudeDegrees>" +
+               lat +
+               "</LatitudeDegrees><LongitudeDegrees>14.3</LongitudeDegrees></Position>"
+               "</Trackpoint>\n";
+    }
+    kml += "\n</gx:Track></Placemark></Document></kml>\n";
+    tcx += "</Track></Course></Courses></TrainingCenterDatabase>\n";
+    std::string nmea =
+        nmea_sentence("GPRMC,235959,A,4807.038,N,01131.000,E,022.4,084.4,311216,003.1,W") +
+        nmea_sentence("GPRMC,235960,A,4807.048,N,01131.010,E,022.4,084.4,311216,003.1,W") +
+        nmea_sentence("GPRMC,000000,A,4807.058,N,01131.020,E,022.4,084.4,010117,003.1,W");
+    const LeapCase cases[] = {
+        {"leap.gpx", gpx}, {"leap.kml", kml}, {"leap.tcx", tcx}, {"leap.nmea", nmea}};
+    const std::vector<std::string> expected = {"D=2016-12-31T23:59:59", "D=2016-12-31T23:59:59.999",
+                                               "D=2017-01-01T00:00:00"};
+    for (const LeapCase& c : cases) {
+        E2eTempDir temp("kestrim-import-test"), tmp("kestrim-import-tmp");
+        write_file(temp.path + "/" + c.file, c.content);
+        std::string out, err;
+        int code = -1;
+        import_in(temp.path, {"-o", "leap.track", c.file}, {"TMPDIR=" + tmp.path}, &out, &err,
+                  &code);
+        EXPECT_EQ(code, 0) << c.file << ": " << err;
+        EXPECT_EQ(times_of(e2e_read_file(temp.path + "/leap.track")), expected) << c.file;
+        EXPECT_EQ(e2e_read_file(temp.path + "/" + c.file), c.content) << c.file;
+        EXPECT_EQ(snapshot(tmp.path), Snapshot()) << c.file;
+    }
+}
+
+TEST(Import, RunsFromAnInstallWhosePathOrTempFolderHasAComma)
+{
+    for (const char* tmp_name : {"tmp", "tmp,too"}) {
+        E2eTempDir temp("kestrim-import-test");
+        std::string prefix = temp.path + "/opt,kestrim", tmp = temp.path + "/" + tmp_name;
+        for (const std::string& folder : {prefix, prefix + "/tools", prefix + "/data", tmp})
+            mkdir(folder.c_str(), 0755);
+        write_file(prefix + "/tools/kestrim-import", e2e_read_file(importer()), 0755);
+        write_file(prefix + "/data/kestrim.style",
+                   e2e_read_file(source_path("data/kestrim.style")));
+        write_file(temp.path + "/ride.gpx", SMALL_GPX);
+        std::string out, err;
+        int code = -1;
+        e2e_run(nullptr,
+                {"/usr/bin/env", "TMPDIR=" + tmp, prefix + "/tools/kestrim-import", "--porcelain",
+                 "-o", temp.path + "/ride.track", temp.path + "/ride.gpx"},
+                60, &out, &err, &code);
+        EXPECT_EQ(code, 0) << tmp_name << ": " << err;
+        EXPECT_EQ(out, "gpx\tGPX\t3\n") << tmp_name;
+        EXPECT_EQ(count_of(e2e_read_file(temp.path + "/ride.track"), "D=2010-08-05T14:"), 3);
+        EXPECT_EQ(entries_in(tmp), 0) << tmp_name;
+    }
+}
+
+/* The CRC of FIT files: CRC-16 with the reflected polynomial 0xA001. */
+unsigned fit_crc(const std::string& bytes)
+{
+    unsigned crc = 0;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+/* value's bytes, least significant first. */
+std::string little_endian(uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+/* A FIT file of three fixes a second apart from 2010-08-05T14:23:59Z: its
+   header, the definition of record messages (timestamp, latitude and
+   longitude in semicircles, altitude), three of them, and the CRC. */
+std::string fit_file()
+{
+    std::string data = std::string("\x40\x00\x00", 3) + little_endian(20, 2) + '\x04' +
+                       std::string("\xfd\x04\x86\x00\x04\x85\x01\x04\x85\x02\x02\x84", 12);
+    const uint32_t start = 1281018239u - 631065600u; /* seconds from 1989-12-31 */
+    for (int i = 0; i < 3; ++i) {
+        double latitude = 45.772175 + i * 1e-4, longitude = 14.3576592 + i * 1e-4;
+        data +=
+            '\0' + little_endian(start + i, 4) +
+            little_endian(static_cast<int32_t>(std::lround(latitude * 2147483648.0 / 180)), 4) +
+            little_endian(static_cast<int32_t>(std::lround(longitude * 2147483648.0 / 180)), 4) +
+            little_endian((551 + 500) * 5, 2);
+    }
+    std::string header = std::string("\x0e\x10", 2) + little_endian(2093, 2) +
+                         little_endian(static_cast<uint32_t>(data.size()), 4) + ".FIT";
+    header += little_endian(fit_crc(header), 2);
+    std::string file = header + data;
+    return file + little_endian(fit_crc(file), 2);
+}
+
+struct FitCase {
+    const char* name;
+    size_t cut; /* bytes cut off its end */
+    bool spoil; /* a bit of its checksum flipped */
+    int code;
+    const char* out;
+    const char* err; /* the whole of it */
+};
+
+/* gpsbabel reads a FIT file whose checksum is wrong only when told to:
+   then as far as it is sound, with a warning. */
+TEST(Import, AFitFileWithABadChecksumIsReadAsFarAsItIsSoundWithAWarning)
+{
+    const char* warning =
+        "kestrim-import: warning: ride.fit has a bad checksum: read as far as it is sound\n";
+    const FitCase cases[] = {
+        {"sound", 0, false, 0, "garmin_fit\tFIT\t3\n", ""},
+        {"a bad checksum", 0, true, 0, "garmin_fit\tFIT\t3\n", warning},
+        {"cut short in its last fix", 8, false, 0, "garmin_fit\tFIT\t2\n", warning},
+        {"cut short before its first fix", 60, false, 1, "",
+         "kestrim-import: no track points in ride.fit, which has a bad checksum: it is damaged "
+         "before its first fix\n"},
+    };
+    const std::vector<std::string> times = {"D=2010-08-05T14:23:59", "D=2010-08-05T14:24:00",
+                                            "D=2010-08-05T14:24:01"};
+    for (const FitCase& c : cases) {
+        E2eTempDir temp("kestrim-import-test");
+        std::string fit = fit_file();
+        fit.resize(fit.size() - c.cut);
+        if (c.spoil)
+            fit.back() ^= 0x10;
+        write_file(temp.path + "/ride.fit", fit);
+        std::string out, err;
+        int code = -1;
+        import_in(temp.path, {"--porcelain", "-o", "ride.track", "ride.fit"}, {}, &out, &err,
+                  &code);
+        EXPECT_EQ(code, c.code) << c.name << ": " << err;
+        EXPECT_EQ(out, c.out) << c.name;
+        EXPECT_EQ(err, c.err) << c.name;
+        if (c.code == 0) {
+            std::vector<std::string> read = times_of(e2e_read_file(temp.path + "/ride.track"));
+            EXPECT_EQ(read, std::vector<std::string>(times.begin(), times.begin() + read.size()))
+                << c.name;
+        }
     }
 }
 
