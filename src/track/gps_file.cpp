@@ -778,11 +778,11 @@ static bool take_conversion(const char* path, GpsFile* file)
 {
     std::string kind;
     long long fixes = 0;
-    if (!read_said_line(conversion.said, &kind, &fixes))
-        return fail(path,
-                    CONVERTER + std::string(" said no more than \"") +
-                        (lines_of(conversion.said).empty() ? "" : lines_of(conversion.said)[0]) +
-                        "\"");
+    if (!read_said_line(conversion.said, &kind, &fixes)) {
+        std::vector<std::string> said = lines_of(conversion.said);
+        return fail(path, CONVERTER + std::string(" said no more than \"") +
+                              (said.empty() ? "" : said[0]) + "\"");
+    }
     converted_fd = open(converted_track.c_str(), O_RDONLY | O_CLOEXEC);
     if (converted_fd < 0)
         return fail_with_errno(path, "cannot open the conversion");
