@@ -5,10 +5,13 @@
  * The conversion is kestrim-import's, the program beside the viewer, so
  * that the formats, the gpsbabel arguments and the computed speeds are
  * written down once.  It writes into a private folder of its own under
- * $TMPDIR, never beside the user's file, and the folder is removed as soon
- * as the track has been read, or when the conversion is interrupted.
+ * $TMPDIR, never beside the user's file.  The folder is removed as soon as
+ * the conversion has ended, and the track is read from the file it left
+ * open, so that nothing of it is left however the viewer ends afterwards;
+ * a watcher removes it when the viewer ends during the conversion.
  *
- * Entry points: GpsFile, open_gps_file(), forget_gps_file().
+ * Entry points: GpsFile, open_gps_file(), forget_gps_file(),
+ * conversion_time_limit().
  */
 #ifndef KESTRIM_GPS_FILE_H
 #define KESTRIM_GPS_FILE_H
@@ -21,12 +24,17 @@ struct GpsFile {
 
 /* Decides how path is read, converting it when it is a GPS file of another
    kind than a track (or when format names a gpsbabel format).  Prints
-   "converted walk.gpx (GPX) with gpsbabel: 296 fixes" after a conversion;
-   false, after one line naming the file and the reason, when the file
-   cannot be converted. */
+   "converted walk.gpx (GPX) with gpsbabel: 296 fixes" after a conversion,
+   and a "warning: ..." line for each warning of the converter; false,
+   after one line naming the file and the reason, when the file cannot be
+   converted, or when the conversion holds fewer fixes than it said. */
 bool open_gps_file(const char* path, const char* format, GpsFile* file);
 
-/* Removes the private conversion, once it has been read. */
+/* Lets go of the conversion, once it has been read. */
 void forget_gps_file(GpsFile* file);
+
+/* Seconds the conversion of a file of bytes is given before it is stopped:
+   half a minute, two seconds a megabyte, and never more than ten minutes. */
+double conversion_time_limit(long long bytes);
 
 #endif

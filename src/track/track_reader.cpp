@@ -12,7 +12,7 @@
  * one line at its end, so that a file of noise cannot flood the output.
  *
  * Entry points: read_track_stream(), parse_fix_line(), reset_bounds(),
- * start_fix_diagnostics(), finish_fix_diagnostics().
+ * start_fix_diagnostics(), finish_fix_diagnostics(), name_lines_of_conversion().
  */
 #include "track_reader.h"
 
@@ -43,9 +43,10 @@ float bound_min_z = BOUND_START_MIN;
 long long fix_count = 0;
 int sample_interval = 1;
 
-enum { MAX_REPORTED_LINES = 20 };      /* of one read; the rest are counted */
-static long long reported_lines = 0;   /* of the read under way */
-static long long unreported_lines = 0; /* past MAX_REPORTED_LINES */
+enum { MAX_REPORTED_LINES = 20 };        /* of one read; the rest are counted */
+static long long reported_lines = 0;     /* of the read under way */
+static long long unreported_lines = 0;   /* past MAX_REPORTED_LINES */
+static bool lines_of_conversion = false; /* the source is a GPS file, read through its conversion */
 
 static const size_t FIRST_FRAME_ROOM = 4096; /* frame pointers; the room doubles when full */
 
@@ -55,6 +56,11 @@ void reset_bounds()
 {
     bound_max_x = bound_max_y = bound_max_z = BOUND_START_MAX;
     bound_min_x = bound_min_y = bound_min_z = BOUND_START_MIN;
+}
+
+void name_lines_of_conversion(bool on)
+{
+    lines_of_conversion = on;
 }
 
 void start_fix_diagnostics()
@@ -81,7 +87,10 @@ static void report_line(const char* source, long long line_number, const char* f
     }
     ++reported_lines;
     before_load_message();
-    printf("track_reader.cpp: %s:%lld: ", source, line_number);
+    if (lines_of_conversion)
+        printf("track_reader.cpp: %s (converted), fix line %lld: ", source, line_number);
+    else
+        printf("track_reader.cpp: %s:%lld: ", source, line_number);
     va_list arguments;
     va_start(arguments, format);
     vprintf(format, arguments);

@@ -8,7 +8,8 @@
  * known.  Lines that do not begin with "D" are skipped.
  *
  * Entry points: read_track_stream(), parse_fix_line(), reset_bounds(), widen_bounds(),
- * start_fix_diagnostics(), finish_fix_diagnostics(), the bounds, fix_count,
+ * start_fix_diagnostics(), finish_fix_diagnostics(), name_lines_of_conversion(),
+ * the bounds, fix_count,
  * sample_interval.  Files on disk are read by open_file() (track_file.h).
  */
 #ifndef KESTRIM_TRACK_READER_H
@@ -36,6 +37,12 @@ void read_track_stream(std::istream& in, const char* source);
 /* Handle one line: a fix line is parsed, converted and pushed onto frames.
    source and line_number only name the line in diagnostics. */
 void parse_fix_line(const char* line, const char* source, long long line_number);
+
+/* While on, diagnostics name a line "walk.gpx (converted), fix line 12":
+   the file read is the conversion of the file named, and the number is
+   the line's in the conversion, which walk.gpx itself does not have.
+   Off, as for a track file, "walk.track:12". */
+void name_lines_of_conversion(bool on);
 
 /* The diagnostics of one read: counted from the start, and the ones past
    the first twenty said in one line at the finish. */
