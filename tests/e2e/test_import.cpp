@@ -1401,10 +1401,13 @@ TEST(Import, TimesKeepTheirMillisecondsAndYearsAndOnesNotRepresentableAreNoTime)
 struct LeapCase {
     const char* file;
     std::string content;
+    std::vector<std::string> times; /* of the track written */
 };
 
 /* gpsbabel reads 23:59:60 as 00:00:00 of the same day: the importer hands
-   it 23:59:59.999 instead, and leaves the file as it was. */
+   it the second after, the next day's midnight, as the viewer reads a
+   leap second (in NMEA 23:59:59.999: gpsbabel merges two fixes of one
+   time), and leaves the file as it was. */
 TEST(Import, ALeapSecondStaysAtTheEndOfItsDayInEveryFormatThatHasOne)
 {
     const char* when[] = {"2016-12-31T23:59:59Z", "2016-12-31T23:59:60Z", "2017-01-01T00:00:00Z"};
@@ -1431,10 +1434,16 @@ TEST(Import, ALeapSecondStaysAtTheEndOfItsDayInEveryFormatThatHasOne)
         nmea_sentence("GPRMC,235959,A,4807.038,N,01131.000,E,022.4,084.4,311216,003.1,W") +
         nmea_sentence("GPRMC,235960,A,4807.048,N,01131.010,E,022.4,084.4,311216,003.1,W") +
         nmea_sentence("GPRMC,000000,A,4807.058,N,01131.020,E,022.4,084.4,010117,003.1,W");
+    const std::vector<std::string> carried = {"D=2016-12-31T23:59:59", "D=2017-01-01T00:00:00",
+                                              "D=2017-01-01T00:00:00"};
     const LeapCase cases[] = {
-        {"leap.gpx", gpx}, {"leap.kml", kml}, {"leap.tcx", tcx}, {"leap.nmea", nmea}};
-    const std::vector<std::string> expected = {"D=2016-12-31T23:59:59", "D=2016-12-31T23:59:59.999",
-                                               "D=2017-01-01T00:00:00"};
+        {"leap.gpx", gpx, carried},
+        {"leap.kml", kml, carried},
+        {"leap.tcx", tcx, carried},
+        {"leap.nmea",
+         nmea,
+         {"D=2016-12-31T23:59:59", "D=2016-12-31T23:59:59.999", "D=2017-01-01T00:00:00"}},
+    };
     for (const LeapCase& c : cases) {
         E2eTempDir temp("kestrim-import-test"), tmp("kestrim-import-tmp");
         write_file(temp.path + "/" + c.file, c.content);
@@ -1443,7 +1452,7 @@ TEST(Import, ALeapSecondStaysAtTheEndOfItsDayInEveryFormatThatHasOne)
         import_in(temp.path, {"-o", "leap.track", c.file}, {"TMPDIR=" + tmp.path}, &out, &err,
                   &code);
         EXPECT_EQ(code, 0) << c.file << ": " << err;
-        EXPECT_EQ(times_of(e2e_read_file(temp.path + "/leap.track")), expected) << c.file;
+        EXPECT_EQ(times_of(e2e_read_file(temp.path + "/leap.track")), c.times) << c.file;
         EXPECT_EQ(e2e_read_file(temp.path + "/" + c.file), c.content) << c.file;
         EXPECT_EQ(snapshot(tmp.path), Snapshot()) << c.file;
     }
