@@ -13,6 +13,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -20,25 +21,7 @@
 
 namespace {
 
-const double LONG_SECONDS = 300;  /* a debug build under ASan loads slowly */
-const E2eRgb BAR = {26, 77, 153}; /* the share read, steel blue */
-
-/* count fixes a second apart, a thousand lines a write. */
-bool write_fixes(const std::string& path, int count)
-{
-    std::ofstream out(path, std::ios::binary);
-    for (int block = 0; block < count / 1000; ++block) {
-        std::string text;
-        for (int i = block * 1000; i < (block + 1) * 1000; ++i) {
-            char line[96];
-            snprintf(line, sizeof line, "D=2010-08-05T%02d:%02d:%02d,P=%.7f 14.2500000,V=5.000\n",
-                     i / 3600 % 24, i / 60 % 60, i % 60, 45.0 + (i % 100000) * 1e-6);
-            text += line;
-        }
-        out << text;
-    }
-    return static_cast<bool>(out);
-}
+const double LONG_SECONDS = 300; /* a debug build under ASan loads slowly */
 
 /* The close button: the window manager's WM_DELETE_WINDOW message. */
 bool send_close(const E2eDisplay& d, const std::string& window)
@@ -60,21 +43,6 @@ bool send_close(const E2eDisplay& d, const std::string& window)
     return sent != 0;
 }
 
-/* True once the window shows the load's bar with some of the file read. */
-bool wait_for_bar(KestrimRun* run, double timeout_s)
-{
-    for (double waited = 0; waited < timeout_s; waited += 0.1) {
-        E2eImage shot;
-        if (e2e_screenshot(run->display.d, run->window, &shot) &&
-            e2e_count_near(shot, BAR, 12) > 50)
-            return true;
-        if (run->viewer.p.out.find(LOAD_END) != std::string::npos)
-            return false; /* over before it could be seen */
-        e2e_wait_output(&run->viewer.p, LOAD_END, 0.1);
-    }
-    return false;
-}
-
 class LongLoad : public testing::Test {
   protected:
     static E2eTempDir* dir;
@@ -84,7 +52,7 @@ class LongLoad : public testing::Test {
     {
         dir = new E2eTempDir("kestrim-progress");
         track = dir->path + "/long.track";
-        if (!write_fixes(track, 2500000))
+        if (!write_long_track(track, 2500000, NAN))
             track.clear();
     }
     static void TearDownTestSuite()
@@ -111,7 +79,7 @@ TEST_P(EndDuringLoad, EndsTheViewerAtOnceWithStatusZeroAndNoOtherKeyActs)
     ASSERT_TRUE(e2e_spawn(run.display.d, {KESTRIM_BINARY, track}, &run.viewer.p));
     run.window = e2e_find_window(run.display.d, "Trevan", LONG_SECONDS);
     ASSERT_FALSE(run.window.empty());
-    ASSERT_TRUE(wait_for_bar(&run, LONG_SECONDS)) << "the window shows the load";
+    ASSERT_TRUE(wait_for_load_bar(&run, LONG_SECONDS)) << "the window shows the load";
     /* Keys that would print or change the track: none may act now. */
     for (const char* key : {"h", "x", "k", "i", "r"})
         ASSERT_TRUE(e2e_key(run.display.d, run.window, key));
@@ -231,7 +199,7 @@ TEST(LoadOnATerminal, OneLineShowsTheLoadAndIsErasedBeforeEachMessage)
        while the progress line is shown. */
     E2eTempDir dir("kestrim-progress");
     std::string path = dir.path + "/long.track";
-    ASSERT_TRUE(write_fixes(path, 2500000));
+    ASSERT_TRUE(write_long_track(path, 2500000, NAN));
     {
         std::ofstream out(path, std::ios::app);
         out << "D=2010-08-05T14:25\nD=2010-08-05T14:26,P=91 14,V=1\n";

@@ -451,16 +451,10 @@ TEST(ScreenshotCommand, NeverReplacesTheTrackNorWhatIsNotAFileAndAnyOtherFileOnl
 /* ------------------------------------------------------------ the ends of a run */
 
 /* The run as the viewer's window shows it, in a display of the test's. */
-struct ScreenshotRun {
-    E2eDisplayGuard display;
-    E2eProcessGuard viewer;
-    std::string window;
-};
-
 /* kestrim --screenshot out track in a display of its own, behind the
    shell's limits ("ulimit -c 0", no core file of the signals that leave
    one). */
-bool start_screenshot(ScreenshotRun* run, const std::string& limits, const std::string& out,
+bool start_screenshot(KestrimRun* run, const std::string& limits, const std::string& out,
                       const std::string& track)
 {
     if (!e2e_start_display(&run->display.d))
@@ -469,24 +463,6 @@ bool start_screenshot(ScreenshotRun* run, const std::string& limits, const std::
                      {"/bin/sh", "-c", limits + " && exec \"$0\" \"$@\"", KESTRIM_BINARY,
                       "--screenshot", out, track},
                      &run->viewer.p, {"MESA_SHADER_CACHE_DISABLE=true"});
-}
-
-const E2eRgb LOAD_BAR = {26, 77, 153}; /* the share of the file read, in the window */
-
-/* True once the window shows the load's bar: the load is under way. */
-bool wait_for_load_bar(ScreenshotRun* run, double timeout_s)
-{
-    run->window = e2e_find_window(run->display.d, "Trevan", timeout_s);
-    for (double waited = 0; !run->window.empty() && waited < timeout_s; waited += 0.1) {
-        E2eImage shot;
-        if (e2e_screenshot(run->display.d, run->window, &shot) &&
-            e2e_count_near(shot, LOAD_BAR, 12) > 50)
-            return true;
-        if (run->viewer.p.out.find(LOAD_END) != std::string::npos)
-            return false; /* over before it could be seen */
-        e2e_wait_output(&run->viewer.p, LOAD_END, 0.1);
-    }
-    return false;
 }
 
 const double LONG_SECONDS = 300; /* a long load under ASan */
@@ -500,14 +476,7 @@ class LongScreenshot : public testing::Test {
     {
         dir = new E2eTempDir("kestrim-long-shot");
         track = dir->path + "/long.track";
-        std::ofstream out(track, std::ios::binary);
-        for (int block = 0; block < 2500 && out; ++block) {
-            std::string text;
-            for (int i = block * 1000; i < (block + 1) * 1000; ++i)
-                text += track_line(1281018308 + i, 45.0 + (i % 100000) * 1e-6, 14.25, 5, 500);
-            out << text;
-        }
-        if (!out)
+        if (!write_long_track(track, 2500000, 500))
             track.clear();
     }
     static void TearDownTestSuite()
@@ -538,7 +507,7 @@ TEST_P(EndedDuringTheLoad, LeavesNoPartOfThePictureAndIsNoSuccess)
     ASSERT_FALSE(track.empty());
     E2eTempDir pictures("kestrim-shot");
     std::string out = pictures.path + "/out.png";
-    ScreenshotRun run;
+    KestrimRun run;
     ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0", out, track));
     ASSERT_TRUE(wait_for_load_bar(&run, LONG_SECONDS)) << run.viewer.p.out;
     if (GetParam().signal_number != 0)
@@ -577,7 +546,7 @@ TEST_F(LongScreenshot, RunningOutOfMemoryLeavesNoPartOfThePicture)
     ASSERT_FALSE(track.empty());
     E2eTempDir pictures("kestrim-shot");
     std::string out = pictures.path + "/out.png";
-    ScreenshotRun run;
+    KestrimRun run;
     std::string limit = std::to_string(800L * 1000000 / 1024);
     ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0 && ulimit -v " + limit, out, track));
     int code = -1;
@@ -595,7 +564,7 @@ TEST_F(LongScreenshot, AFileMadeDuringTheLoadIsCheckedBeforeItIsReplaced)
     ASSERT_FALSE(track.empty());
     E2eTempDir pictures("kestrim-shot");
     std::string out = pictures.path + "/out.png";
-    ScreenshotRun run;
+    KestrimRun run;
     ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0", out, track));
     ASSERT_TRUE(wait_for_load_bar(&run, LONG_SECONDS)) << run.viewer.p.out;
     write_text(out, "notes made meanwhile");
@@ -615,7 +584,7 @@ TEST(ScreenshotCommand, ASignalWhileThePictureIsWrittenLeavesNoPartOfIt)
 {
     E2eTempDir pictures("kestrim-shot");
     std::string out = pictures.path + "/out.png";
-    ScreenshotRun run;
+    KestrimRun run;
     ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0 && ulimit -f 1", out, sample_track()));
     int code = -1;
     ASSERT_TRUE(e2e_wait_exit(&run.viewer.p, RUN_SECONDS, &code)) << run.viewer.p.out;

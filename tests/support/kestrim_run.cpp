@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 
 const char LOAD_DONE[] = "BesselFrames size = ";
 const char LOAD_END[] = "heights: ";
@@ -83,4 +84,34 @@ bool key_said(KestrimRun* run, const std::string& keysym, const std::string& sai
     if (!e2e_key(run->display.d, run->window, keysym))
         return false;
     return said.empty() || e2e_wait_new_output(&run->viewer.p, before, said, timeout_s);
+}
+
+bool write_long_track(const std::string& path, int count, double altitude)
+{
+    std::ofstream out(path, std::ios::binary);
+    const int lines_a_write = 1000;
+    for (int first = 0; first < count && out; first += lines_a_write) {
+        std::string text;
+        for (int i = first; i < count && i < first + lines_a_write; ++i)
+            text += track_line(1281018308 + i, 45.0 + (i % 100000) * 1e-6, 14.25, 5, altitude);
+        out << text;
+    }
+    return static_cast<bool>(out);
+}
+
+bool wait_for_load_bar(KestrimRun* run, double timeout_s)
+{
+    const E2eRgb bar = {26, 77, 153}; /* steel blue */
+    if (run->window.empty())
+        run->window = e2e_find_window(run->display.d, "Trevan", timeout_s);
+    for (double waited = 0; !run->window.empty() && waited < timeout_s; waited += 0.1) {
+        E2eImage shot;
+        if (e2e_screenshot(run->display.d, run->window, &shot) &&
+            e2e_count_near(shot, bar, 12) > 50)
+            return true;
+        if (run->viewer.p.out.find(LOAD_END) != std::string::npos)
+            return false; /* over before it could be seen */
+        e2e_wait_output(&run->viewer.p, LOAD_END, 0.1);
+    }
+    return false;
 }

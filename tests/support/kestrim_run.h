@@ -52,6 +52,16 @@ std::string nmea_sentence(const std::string& body);
 std::string track_line(double utc_seconds, double latitude, double longitude, double mph,
                        double altitude);
 
+/* A track of count fixes a second apart from 2010-08-05 14:25:08 UTC,
+   creeping north at 5 mph, with that altitude on each (NaN: none); two
+   and a half million take seconds to load, long enough to act meanwhile. */
+bool write_long_track(const std::string& path, int count, double altitude);
+
+/* Waits for the viewer's window (when run->window is still empty) and
+   then for the load's bar in it, the share of the file read: true while
+   the load is under way, false when it ended first or time ran out. */
+bool wait_for_load_bar(KestrimRun* run, double timeout_s);
+
 /* Presses the key in the viewer's window and waits up to timeout_s for the
    viewer to print said after it (said empty: no wait). */
 bool key_said(KestrimRun* run, const std::string& keysym, const std::string& said,
