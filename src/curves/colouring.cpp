@@ -7,6 +7,11 @@
  * neighbour it has.  The values of a colouring are computed once per load
  * and colouring, and again after a height change.
  *
+ * The bands at start are fitted to the track: for heights from its lowest
+ * to its highest point, for speeds from 0 to the speed that all but the
+ * fastest twentieth of its frames stay under, so that one spike of the
+ * receiver does not crowd the ride into the first band.
+ *
  * Entry points: see colouring.h.
  */
 #include "colouring.h"
@@ -17,6 +22,7 @@
 #include "curve_controls.h"
 #include "curve_fitting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -24,8 +30,9 @@
 static const float KMH_PER_MPH = 1.609344f;
 static const float KMH_PER_METRE_PER_SECOND = 3.6f;
 static const int LEGEND_BANDS = 5;                  /* bands the legend shows */
-static const double ROUND_BANDS[] = {1, 2, 2.5, 5}; /* times a power of ten metres */
-static const double NARROWEST_HEIGHT_BAND = 1.0;    /* metres: finer is the receiver's noise */
+static const double ROUND_BANDS[] = {1, 2, 2.5, 5}; /* times a power of ten */
+static const double NARROWEST_BAND = 1.0;   /* metres or km/h: finer is the receiver's noise */
+static const double TOP_SPEED_SHARE = 0.95; /* of the frames, under the speeds' top band */
 
 int colouring = COLOURING_SPACING;
 long colouring_generation = 0;
@@ -35,6 +42,7 @@ static double height_band = 10.0, height_origin = 0.0; /* fitted to the track's 
 static long heights_for_track = -1;                    /* track_generation of those */
 static long values_for_track = -1;                     /* track_generation of frame_values */
 static int values_for_colouring = -1;                  /* colouring of frame_values */
+static double speed_band = 10.0;                       /* fitted to frame_values of a speed */
 
 static const char* const NAMES[COLOURING_COUNT] = {"spacing", "speed", "recorded speed", "height"};
 
@@ -48,13 +56,13 @@ const char* colouring_unit(int which)
     return which == COLOURING_SPEED || which == COLOURING_RECORDED_SPEED ? "km/h" : "m";
 }
 
-void height_band_fit(double lowest, double highest, double* band, double* origin)
+void fit_bands(double lowest, double highest, double* band, double* origin)
 {
-    *band = NARROWEST_HEIGHT_BAND;
+    *band = NARROWEST_BAND;
     *origin = std::isfinite(lowest) ? floor(lowest) : 0.0;
     if (!std::isfinite(lowest) || !std::isfinite(highest) || !(highest > lowest))
         return;
-    for (double power = NARROWEST_HEIGHT_BAND;; power *= 10)
+    for (double power = NARROWEST_BAND;; power *= 10)
         for (double step : ROUND_BANDS) {
             double width = step * power;
             /* The origin at the band's power of ten keeps the legend's
@@ -80,16 +88,30 @@ static void settle_height_bands()
         lowest = std::isnan(lowest) ? frame->altitude : fmin(lowest, frame->altitude);
         highest = std::isnan(highest) ? frame->altitude : fmax(highest, frame->altitude);
     }
-    height_band_fit(lowest, highest, &height_band, &height_origin);
+    fit_bands(lowest, highest, &height_band, &height_origin);
     heights_for_track = track_generation;
+}
+
+static void settle_values();
+
+static bool is_speed(int which)
+{
+    return which == COLOURING_SPEED || which == COLOURING_RECORDED_SPEED;
 }
 
 float colouring_band(int which)
 {
-    if (which != COLOURING_HEIGHT)
-        return threshold;
-    settle_height_bands();
-    return static_cast<float>(height_band * threshold / THRESHOLD_START);
+    double fitted;
+    if (which == COLOURING_HEIGHT) {
+        settle_height_bands();
+        fitted = height_band;
+    } else if (is_speed(which) && which == colouring) {
+        settle_values();
+        fitted = speed_band;
+    } else {
+        return threshold; /* the spacing's bands are the threshold itself */
+    }
+    return static_cast<float>(fitted * threshold / THRESHOLD_START);
 }
 
 float colouring_origin(int which)
@@ -148,7 +170,23 @@ static float value_of_frame(size_t i)
     }
 }
 
-/* frame_values for the current track and colouring. */
+/* The speed that all but the fastest twentieth of the values stay under;
+   NaN when none is a speed above 0. */
+static double top_speed_of(const std::vector<float>& values)
+{
+    std::vector<float> speeds;
+    for (float value : values)
+        if (std::isfinite(value) && value > 0)
+            speeds.push_back(value);
+    if (speeds.empty())
+        return NAN;
+    size_t at = static_cast<size_t>(TOP_SPEED_SHARE * (speeds.size() - 1));
+    std::nth_element(speeds.begin(), speeds.begin() + at, speeds.end());
+    return speeds[at];
+}
+
+/* frame_values for the current track and colouring, and the speeds' band
+   fitted to them. */
 static void settle_values()
 {
     if (values_for_track == track_generation && values_for_colouring == colouring)
@@ -158,6 +196,10 @@ static void settle_values()
         frame_values[i] = value_of_frame(i);
     values_for_track = track_generation;
     values_for_colouring = colouring;
+    if (is_speed(colouring)) {
+        double origin = 0;
+        fit_bands(0.0, top_speed_of(frame_values), &speed_band, &origin);
+    }
 }
 
 bool frame_colour_value(size_t i, float* value)

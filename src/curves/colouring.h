@@ -4,14 +4,14 @@
  * The start colouring is the spacing between samples, in bands of
  * `threshold` metres; key k cycles on to the speed from time and distance,
  * the recorded speed (the V= field) and the height, each in the same five
- * bands (red, yellow, green, cyan, blue) of its own unit.  The speeds'
- * bands are the threshold wide from 0; the heights' are fitted to the
- * track's range at start, and the threshold widens and narrows them in
- * proportion.  In the spacing colouring the raw fixes stay red; in the
- * others they take their colour too.
+ * bands (red, yellow, green, cyan, blue) of its own unit.  The spacing's
+ * bands are the threshold wide; the speeds' (from 0) and the heights' are
+ * fitted to the track's range at start, and the threshold widens and
+ * narrows them in proportion.  In the spacing colouring the raw fixes stay
+ * red; in the others they take their colour too.
  *
  * Entry points: Colouring, colouring, next_colouring(), colouring_name(),
- * colouring_unit(), colouring_band(), colouring_origin(), height_band_fit(),
+ * colouring_unit(), colouring_band(), colouring_origin(), fit_bands(),
  * frame_colour_value(), value_colour(), colouring_generation.
  */
 #ifndef KESTRIM_COLOURING_H
@@ -40,20 +40,21 @@ const char* colouring_name(int which);
 /* "m" or "km/h". */
 const char* colouring_unit(int which);
 
-/* The width of one band in that unit: the threshold; for heights, the
-   fitted band (height_band_fit()) times the threshold over its start. */
+/* The width of one band in that unit: the threshold for the spacing; for
+   the heights, and for the speed being shown, the fitted band
+   (fit_bands()) times the threshold over its start. */
 float colouring_band(int which);
 
 /* The value where the first band starts: 0, or for heights the fitted
    origin. */
 float colouring_origin(int which);
 
-/* The heights' bands at start for altitudes from lowest to highest
-   metres: the narrowest round band (1, 2, 2.5 or 5 times a power of ten
-   metres, 1 m at least) whose five bands, from the lowest rounded down to
-   the band's power of ten, hold the whole range: a range of more than
-   4 m takes three of the five bands or more. */
-void height_band_fit(double lowest, double highest, double* band, double* origin);
+/* The bands at start for values from lowest to highest: the narrowest
+   round band (1, 2, 2.5 or 5 times a power of ten, 1 at least) whose five
+   bands, from the lowest rounded down to the band's power of ten, hold
+   the whole range: a range of more than 4 takes three of the five bands
+   or more. */
+void fit_bands(double lowest, double highest, double* band, double* origin);
 
 /* The value of frame i in the current colouring's unit (not for spacing,
    which is a sample's own); false when it has none. */

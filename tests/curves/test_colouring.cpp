@@ -1,7 +1,8 @@
 /*
- * test_colouring.cpp - the height colouring's bands: fitted to the range
- * of a walk, a hike and a glider flight read through the real load, so
- * that each shows several colours; + and - widen and narrow them.
+ * test_colouring.cpp - the bands of the height and speed colourings:
+ * fitted to the range of a walk, a hike, a glider flight, a drive and a
+ * ride with a spike, read through the real load, so that each shows
+ * several colours; + and - widen and narrow them.
  */
 #include "support/track_state.h"
 
@@ -13,9 +14,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,16 +42,45 @@ void load_profile(double low, double high)
     testing::internal::GetCapturedStdout();
 }
 
-/* The bands of the legend the frames fall in, 0 the first; -1 below it
-   and 5 or more past it. */
-std::set<int> bands_used()
+/* Loads fixes a minute apart going north, each steps[i] metres on from the
+   one before, with the recorded speed mph[i]. */
+void load_ride(const std::vector<double>& mph, const std::vector<double>& steps)
 {
-    std::set<int> used;
-    float band = colouring_band(COLOURING_HEIGHT), origin = colouring_origin(COLOURING_HEIGHT);
+    std::string text;
+    double latitude = 45.77;
+    for (size_t i = 0; i < mph.size(); ++i) {
+        latitude += steps[i] / 111132.0;
+        char line[160];
+        snprintf(line, sizeof line, "D=2010-08-05T%02d:%02d:00,P=%.7f 14.36,V=%.3f\n",
+                 static_cast<int>(10 + i / 60), static_cast<int>(i % 60), latitude, mph[i]);
+        text += line;
+    }
+    reset_track_state();
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    load_track_stream(in, "ride.track");
+    testing::internal::GetCapturedStdout();
+}
+
+/* count values rising evenly from low to high. */
+std::vector<double> ramp(double low, double high, int count)
+{
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(low + (high - low) * i / (count - 1));
+    return values;
+}
+
+/* The bands of the legend the frames fall in, 0 the first; -1 below it
+   and 5 or more past it, each with the number of frames in it. */
+std::map<int, int> bands_used(int which = COLOURING_HEIGHT)
+{
+    std::map<int, int> used;
+    float band = colouring_band(which), origin = colouring_origin(which);
     for (size_t i = 0; i < frames.size(); ++i) {
         float value;
         if (frame_colour_value(i, &value))
-            used.insert(static_cast<int>(floor((value - origin) / band)));
+            ++used[static_cast<int>(floor((value - origin) / band))];
     }
     return used;
 }
@@ -73,10 +104,10 @@ TEST(Colouring, TheHeightBandsFitTheTracksRangeAndSplitItIntoSeveralColours)
         load_profile(c.low, c.high);
         EXPECT_FLOAT_EQ(colouring_band(COLOURING_HEIGHT), c.band) << c.name;
         EXPECT_FLOAT_EQ(colouring_origin(COLOURING_HEIGHT), c.origin) << c.name;
-        std::set<int> used = bands_used();
+        std::map<int, int> used = bands_used();
         EXPECT_GE(used.size(), 3u) << c.name;
-        EXPECT_GE(*used.begin(), 0) << c.name << ": a fix below the legend";
-        EXPECT_LT(*used.rbegin(), 5) << c.name << ": a fix past the legend";
+        EXPECT_GE(used.begin()->first, 0) << c.name << ": a fix below the legend";
+        EXPECT_LT(used.rbegin()->first, 5) << c.name << ": a fix past the legend";
         /* + widens the bands, - narrows them, from the same origin. */
         testing::internal::CaptureStdout();
         threshold_up();
@@ -86,6 +117,50 @@ TEST(Colouring, TheHeightBandsFitTheTracksRangeAndSplitItIntoSeveralColours)
         testing::internal::GetCapturedStdout();
         EXPECT_FLOAT_EQ(colouring_band(COLOURING_HEIGHT), c.band * 0.9f) << c.name;
         EXPECT_FLOAT_EQ(colouring_origin(COLOURING_HEIGHT), c.origin) << c.name;
+    }
+    threshold = THRESHOLD_START;
+    colouring = saved_colouring;
+}
+
+TEST(Colouring, TheSpeedBandsFitTheRideFromZeroAndASpikeStaysOutOfThem)
+{
+    std::vector<double> spiked = ramp(8, 20, 60);
+    spiked[30] = 2000; /* one jump of the receiver */
+    const struct {
+        const char* name;
+        int which;
+        std::vector<double> mph, steps; /* of each fix */
+        int past_legend;                /* fixes beyond the last band */
+    } cases[] = {
+        {"a walk's recorded speeds", COLOURING_RECORDED_SPEED, ramp(0.5, 3.5, 60),
+         std::vector<double>(60, 80), 0},
+        {"a drive's recorded speeds", COLOURING_RECORDED_SPEED, ramp(20, 75, 60),
+         std::vector<double>(60, 1500), 0},
+        {"a ride's recorded speeds with a spike", COLOURING_RECORDED_SPEED, spiked,
+         std::vector<double>(60, 400), 1},
+        {"a ride's speeds from its times and places", COLOURING_SPEED, std::vector<double>(60, 0),
+         ramp(100, 400, 60), 0},
+    };
+    int saved_colouring = colouring;
+    for (const auto& c : cases) {
+        threshold = THRESHOLD_START;
+        load_ride(c.mph, c.steps);
+        colouring = c.which;
+        EXPECT_FLOAT_EQ(colouring_origin(c.which), 0) << c.name;
+        std::map<int, int> used = bands_used(c.which);
+        int past = 0;
+        for (const auto& band : used)
+            past += band.first >= 5 ? band.second : 0;
+        EXPECT_GE(used.size() - (past > 0), 3u) << c.name << ": colours within the legend";
+        EXPECT_GE(used.begin()->first, 0) << c.name;
+        EXPECT_EQ(past, c.past_legend) << c.name;
+        float fitted = colouring_band(c.which);
+        testing::internal::CaptureStdout();
+        threshold_up();
+        testing::internal::GetCapturedStdout();
+        EXPECT_FLOAT_EQ(colouring_band(c.which), fitted * 1.1f) << c.name;
+        /* The spacing keeps the threshold itself. */
+        EXPECT_FLOAT_EQ(colouring_band(COLOURING_SPACING), threshold) << c.name;
     }
     threshold = THRESHOLD_START;
     colouring = saved_colouring;
@@ -104,7 +179,7 @@ TEST(Colouring, TheFittedHeightBandIsTheNarrowestRoundOneThatHoldsTheRange)
     };
     for (const auto& c : cases) {
         double band, origin;
-        height_band_fit(c.lowest, c.highest, &band, &origin);
+        fit_bands(c.lowest, c.highest, &band, &origin);
         EXPECT_DOUBLE_EQ(band, c.band) << c.lowest << " to " << c.highest;
         EXPECT_DOUBLE_EQ(origin, c.origin) << c.lowest << " to " << c.highest;
     }
