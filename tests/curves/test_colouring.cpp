@@ -21,6 +21,16 @@
 
 namespace {
 
+/* Loads the track text into a clean state, its messages held back. */
+void load_quietly(const std::string& text)
+{
+    reset_track_state();
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    load_track_stream(in, "colours.track");
+    testing::internal::GetCapturedStdout();
+}
+
 /* Loads a line of fixes north from Cerknica, a fix a minute, whose
    altitude rises from low to high over the first half and falls back to
    half way over the second. */
@@ -35,11 +45,7 @@ void load_profile(double low, double high)
                  45.77 + i * 0.001, low + share * (high - low));
         text += line;
     }
-    reset_track_state();
-    std::istringstream in(text);
-    testing::internal::CaptureStdout();
-    load_track_stream(in, "heights.track");
-    testing::internal::GetCapturedStdout();
+    load_quietly(text);
 }
 
 /* Loads fixes a minute apart going north, each steps[i] metres on from the
@@ -55,11 +61,7 @@ void load_ride(const std::vector<double>& mph, const std::vector<double>& steps)
                  static_cast<int>(10 + i / 60), static_cast<int>(i % 60), latitude, mph[i]);
         text += line;
     }
-    reset_track_state();
-    std::istringstream in(text);
-    testing::internal::CaptureStdout();
-    load_track_stream(in, "ride.track");
-    testing::internal::GetCapturedStdout();
+    load_quietly(text);
 }
 
 /* count values rising evenly from low to high. */

@@ -484,6 +484,14 @@ class LongScreenshot : public testing::Test {
         delete dir;
         dir = nullptr;
     }
+
+    /* kestrim --screenshot out of the long track, once its load is under
+       way. */
+    static bool start_during_load(KestrimRun* run, const std::string& out)
+    {
+        return !track.empty() && start_screenshot(run, "ulimit -c 0", out, track) &&
+               wait_for_load_bar(run, LONG_SECONDS);
+    }
 };
 E2eTempDir* LongScreenshot::dir = nullptr;
 std::string LongScreenshot::track;
@@ -504,12 +512,10 @@ class EndedDuringTheLoad : public LongScreenshot, public testing::WithParamInter
    OUT.png, and the end is no success. */
 TEST_P(EndedDuringTheLoad, LeavesNoPartOfThePictureAndIsNoSuccess)
 {
-    ASSERT_FALSE(track.empty());
     E2eTempDir pictures("kestrim-shot");
     std::string out = pictures.path + "/out.png";
     KestrimRun run;
-    ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0", out, track));
-    ASSERT_TRUE(wait_for_load_bar(&run, LONG_SECONDS)) << run.viewer.p.out;
+    ASSERT_TRUE(start_during_load(&run, out)) << run.viewer.p.out;
     if (GetParam().signal_number != 0)
         ASSERT_EQ(kill(run.viewer.p.pid, GetParam().signal_number), 0);
     else
@@ -561,12 +567,10 @@ TEST_F(LongScreenshot, RunningOutOfMemoryLeavesNoPartOfThePicture)
    checked as one that was there from the start. */
 TEST_F(LongScreenshot, AFileMadeDuringTheLoadIsCheckedBeforeItIsReplaced)
 {
-    ASSERT_FALSE(track.empty());
     E2eTempDir pictures("kestrim-shot");
     std::string out = pictures.path + "/out.png";
     KestrimRun run;
-    ASSERT_TRUE(start_screenshot(&run, "ulimit -c 0", out, track));
-    ASSERT_TRUE(wait_for_load_bar(&run, LONG_SECONDS)) << run.viewer.p.out;
+    ASSERT_TRUE(start_during_load(&run, out)) << run.viewer.p.out;
     write_text(out, "notes made meanwhile");
     int code = -1;
     ASSERT_TRUE(e2e_wait_exit(&run.viewer.p, LONG_SECONDS, &code)) << run.viewer.p.out;
