@@ -48,6 +48,7 @@ enum {
     PLACING_ATTEMPTS = 3,             /* of the picture, when files keep appearing there */
 };
 
+static const char ENDED_BEFORE_PICTURE[] = "the viewer was ended before the picture was taken";
 static const char PNG_SIGNATURE[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 
 /* The signals whose default is to end the program: the picture's partial
@@ -120,7 +121,7 @@ static void end_of_run()
     remove_partial_file();
     if (!loaded || picture_said)
         return;
-    say_not_written("the viewer was ended before the picture was taken");
+    say_not_written(ENDED_BEFORE_PICTURE);
     _exit(1);
 }
 
@@ -230,7 +231,7 @@ int status_of_end_before_picture()
     if (screenshot_command.screenshot == nullptr)
         return 0;
     remove_partial_file();
-    say_not_written("the viewer was ended before the picture was taken");
+    say_not_written(ENDED_BEFORE_PICTURE);
     return 1;
 }
 
