@@ -13,7 +13,7 @@
 #ifndef KESTRIM_BENCH_COMMON_H
 #define KESTRIM_BENCH_COMMON_H
 
-#include "track/clock.h"
+#include "base/clock.h"
 
 #include <cstddef>
 

@@ -19,11 +19,11 @@
 #include "curves/curve_controls.h"
 #include "curves/curve_fitting.h"
 #include "curves/curve_lists.h"
-#include "track/load.h"
+#include "load/load.h"
 #include "track/track_point.h"
 #include "view/display.h"
 #include "view/startup.h"
-#include "view/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <GL/freeglut.h>
 #include <GL/glext.h>

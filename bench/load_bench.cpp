@@ -17,7 +17,7 @@
 
 #include "curves/curve_lists.h"
 #include "track/line_reader.h"
-#include "track/load.h"
+#include "load/load.h"
 #include "track/track_point.h"
 #include "track/track_reader.h"
 

@@ -11,7 +11,7 @@
 #include "curves/curve_lists.h"
 #include "track/display_mapping.h"
 #include "track/fix_scanner.h"
-#include "track/load.h"
+#include "load/load.h"
 #include "track/track_point.h"
 #include "track/track_reader.h"
 

@@ -16,8 +16,8 @@
  */
 #include "colouring.h"
 
-#include "../track/heights.h"
-#include "../track/load.h"
+#include "../relief/heights.h"
+#include "../track/extent.h"
 #include "../track/track_point.h"
 #include "curve_controls.h"
 #include "curve_fitting.h"

@@ -13,8 +13,8 @@
 #include "curve_fitting.h"
 
 #include "../track/display_mapping.h"
-#include "../track/load_progress.h"
-#include "../track/prefault.h"
+#include "../base/load_progress.h"
+#include "../base/prefault.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
  */
 #include "lights.h"
 
-#include "../view/viewer_state.h"
+#include "../state/viewer_state.h"
 #include "modes.h"
 
 #include <GL/glut.h>

@@ -9,7 +9,7 @@
  */
 #include "mode_step.h"
 
-#include "../view/viewer_state.h"
+#include "../state/viewer_state.h"
 #include "lights.h"
 #include "modes.h"
 

@@ -10,7 +10,7 @@
  */
 #include "modes.h"
 
-#include "../view/viewer_state.h"
+#include "../state/viewer_state.h"
 
 #include <cmath>
 #include <cstdio>

@@ -10,7 +10,7 @@
  */
 #include "frame_fixes.h"
 
-#include "prefault.h"
+#include "../base/prefault.h"
 #include "track_point.h"
 #include "track_reader.h"
 

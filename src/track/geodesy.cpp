@@ -16,7 +16,7 @@
  */
 #include "geodesy.h"
 
-#include "load_progress.h"
+#include "../base/load_progress.h"
 
 #include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/Geodesic.hpp>

@@ -16,8 +16,8 @@
 #include "out_of_memory.h"
 
 #include "frame_fixes.h"
-#include "load_progress.h"
-#include "text_format.h"
+#include "../base/load_progress.h"
+#include "../base/text_format.h"
 #include "track_point.h"
 #include "track_reader.h"
 

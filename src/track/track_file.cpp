@@ -12,7 +12,7 @@
 #include "track_file.h"
 
 #include "line_reader.h"
-#include "load_progress.h"
+#include "../base/load_progress.h"
 #include "track_reader.h"
 
 #include <cerrno>

@@ -16,7 +16,7 @@
 #include "track_point.h"
 
 #include "out_of_memory.h"
-#include "prefault.h"
+#include "../base/prefault.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
  * fields; its sampled points are kept in lists of compact samples
  * (curve_lists.h).
  *
- * Entry points: TrackPoint, BesselSlot, TrackList, frames,
+ * Entry points: TrackPoint, BesselSlot, TrackList, frames, FIX_HEIGHT_METRES,
  * new_track_point().
  */
 #ifndef KESTRIM_TRACK_POINT_H
@@ -22,6 +22,7 @@ struct BesselSlot {
 };
 
 static const double METRES_PER_MILE = 1609.344; /* of speed_mph */
+static const double FIX_HEIGHT_METRES = 1.0;    /* height of a fix in a track without altitudes */
 
 enum {
     TRACK_POINT_BYTES = 632, /* the record's size, kept for files and tools that rely on it */

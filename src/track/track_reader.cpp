@@ -19,11 +19,10 @@
 #include "display_mapping.h"
 #include "frame_fixes.h"
 #include "geodesy.h"
-#include "heights.h"
 #include "line_reader.h"
-#include "load_progress.h"
-#include "prefault.h"
-#include "text_format.h"
+#include "../base/load_progress.h"
+#include "../base/prefault.h"
+#include "../base/text_format.h"
 #include "track_point.h"
 
 #include <cmath>

@@ -13,17 +13,18 @@
  */
 #include "display.h"
 
-#include "../curves/curve_drawing.h"
+#include "../scene/curve_drawing.h"
 #include "../manip/mode_step.h"
-#include "../manip/zoom.h"
-#include "../track/clock.h"
-#include "../track/load.h"
+#include "../navigation/zoom.h"
+#include "../base/clock.h"
+#include "../track/extent.h"
 #include "first_picture.h"
-#include "fps_report.h"
-#include "hud.h"
-#include "panels.h"
-#include "replay_drawing.h"
-#include "viewer_state.h"
+#include "../overlay/fps_report.h"
+#include "../overlay/hud.h"
+#include "../overlay/panels.h"
+#include "../replay/replay_marker.h"
+#include "../scene/replay_drawing.h"
+#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 

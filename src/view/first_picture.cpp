@@ -5,7 +5,7 @@
  */
 #include "first_picture.h"
 
-#include "../track/clock.h"
+#include "../base/clock.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -17,15 +17,15 @@
 #include "../curves/curve_lists.h"
 #include "../manip/lights.h"
 #include "../manip/modes.h"
-#include "../manip/turns.h"
-#include "../manip/zoom.h"
-#include "../track/clock.h"
-#include "../track/heights.h"
-#include "../track/load.h"
-#include "../track/replay.h"
+#include "../navigation/turns.h"
+#include "../navigation/zoom.h"
+#include "../base/clock.h"
+#include "../relief/heights.h"
+#include "../load/load.h"
+#include "../replay/replay.h"
 #include "display.h"
 #include "screenshot.h"
-#include "viewer_state.h"
+#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 

@@ -13,11 +13,11 @@
  */
 #include "load_screen.h"
 
-#include "../track/load_progress.h"
+#include "../base/load_progress.h"
 #include "display.h"
-#include "hud.h"
+#include "../overlay/hud.h"
 #include "startup.h"
-#include "viewer_state.h"
+#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 #include <GL/freeglut_ext.h> /* glutMainLoopEvent, glutCloseFunc */

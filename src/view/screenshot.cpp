@@ -17,9 +17,9 @@
  */
 #include "screenshot.h"
 
-#include "../track/png_file.h"
+#include "../capture/png_file.h"
 #include "display.h"
-#include "viewer_state.h"
+#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 

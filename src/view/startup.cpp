@@ -7,11 +7,11 @@
 #include "startup.h"
 
 #include "../manip/modes.h"
-#include "../track/load.h"
+#include "../track/extent.h"
 #include "../track/track_reader.h"
 #include "display.h"
 #include "input.h"
-#include "viewer_state.h"
+#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 

@@ -8,7 +8,7 @@
 
 #include "curves/colouring.h"
 #include "curves/curve_controls.h"
-#include "track/load.h"
+#include "load/load.h"
 
 #include <gtest/gtest.h>
 

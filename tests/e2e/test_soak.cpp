@@ -10,7 +10,7 @@
  * bundled sample), KESTRIM_SOAK_SEED (1).
  */
 #include "support/kestrim_run.h"
-#include "track/clock.h"
+#include "base/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
  */
 #include "support/kestrim_run.h"
 
-#include "track/clock.h"
+#include "base/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "manip/lights.h"
 #include "manip/modes.h"
-#include "track/load.h"
+#include "load/load.h"
 #include "view/display.h"
-#include "view/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "harness.h"
 
-#include "track/clock.h"
+#include "base/clock.h"
 
 #include <ctype.h>
 #include <dirent.h>

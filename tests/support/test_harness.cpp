@@ -7,7 +7,7 @@
 
 #include "harness.h"
 
-#include "track/clock.h"
+#include "base/clock.h"
 
 #include <signal.h>
 #include <stdio.h>

@@ -11,8 +11,8 @@
 #include "manip/modes.h"
 #include "view/display.h"
 #include "view/startup.h"
-#include "view/viewer_state.h"
-#include "track/load.h"
+#include "state/viewer_state.h"
+#include "load/load.h"
 
 #include <gtest/gtest.h>
 

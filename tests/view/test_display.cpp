@@ -6,10 +6,10 @@
 
 #include "curves/curve_controls.h"
 #include "manip/modes.h"
-#include "track/load.h"
+#include "load/load.h"
 #include "view/display.h"
 #include "view/input.h"
-#include "view/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
 

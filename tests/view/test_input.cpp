@@ -7,7 +7,7 @@
 #include "curves/curve_controls.h"
 #include "view/display.h"
 #include "view/input.h"
-#include "view/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
  */
 #include "support/viewer_fixture.h"
 
-#include "manip/zoom.h"
-#include "track/load.h"
+#include "navigation/zoom.h"
+#include "load/load.h"
 #include "view/input.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "support/viewer_fixture.h"
 
 #include "track/geodesy.h"
-#include "track/load.h"
+#include "load/load.h"
 #include "view/display.h"
-#include "view/viewer_state.h"
+#include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
 
