@@ -1,11 +1,12 @@
 /*
  * input.cpp - the input side of the window.
  *
- * Keys switch lighting, shading, material, curve display, curve index and
- * threshold; k cycles the colouring, i shows the statistics and F1 the
- * help panel.  The left button drags in the current mode; the right-button
- * menu chooses Move, Scale, Reset or Exit, and the middle-button menu
- * Move, Scale or Rotate.  Key r and the Reset entry call reset_view(); x
+ * A key runs the handler of its action in the table of keys
+ * (state/keys.cpp): lighting, shading, material, curve display, curve
+ * index and threshold; k cycles the colouring, i shows the statistics and
+ * F1 the help panel.  The left button drags in the current mode; the
+ * right-button menu chooses Move, Scale, Reset or Exit, and the
+ * middle-button menu Move, Scale or Rotate.  Key r and the Reset entry call reset_view(); x
  * and X double and halve the height exaggeration.
  *
  * Entry points: see input.h.
@@ -25,6 +26,7 @@
 #include "../replay/replay.h"
 #include "display.h"
 #include "screenshot.h"
+#include "../state/keys.h"
 #include "../state/viewer_state.h"
 
 #include <GL/glut.h>
@@ -202,64 +204,108 @@ static void toggle_polygon_mode()
     request_redisplay();
 }
 
-void keyboard(unsigned char key, int, int)
+static void toggle_help_panel()
 {
-    /* One line a key, as the key table reads. */
+    help_panel_shown = !help_panel_shown;
+    request_redisplay();
+}
+
+/* The actions that take one line, a handler a line. */
+/* clang-format off */
+static void redraw() { request_redisplay(); }
+static void toggle_tangents() { alt_track_drawing = !alt_track_drawing; }
+static void toggle_curves() { curves_shown = !curves_shown; }
+static void choose_linear_curves() { curve_family = FAMILY_LINEAR; }
+static void choose_cubic_curves() { curve_family = FAMILY_CUBIC; }
+static void choose_bessel_curves() { curve_family = FAMILY_BESSEL; }
+static void raise_relief() { exaggerate_heights(height_exaggeration * 2); }
+static void lower_relief() { exaggerate_heights(height_exaggeration / 2); }
+static void zoom_in() { zoom_at(ZOOM_STEP, window_width / 2, window_height / 2); }
+static void zoom_out() { zoom_at(1.0 / ZOOM_STEP, window_width / 2, window_height / 2); }
+static void turn_left() { turn(SCREEN_Y, -TURN_STEP_DEGREES); }
+static void turn_right() { turn(SCREEN_Y, TURN_STEP_DEGREES); }
+static void turn_up() { turn(SCREEN_X, -TURN_STEP_DEGREES); }
+static void turn_down() { turn(SCREEN_X, TURN_STEP_DEGREES); }
+/* clang-format on */
+
+KeyHandler key_handler(KeyAction action)
+{
+    /* One line an action of the table of keys (state/keys.cpp), which says
+       what key runs it; no default, so that the compiler names an action
+       left without a handler. */
     /* clang-format off */
-    switch (key) {
-    case 'h': print_help(); break;
-    case 'q': case 'Q': quit(); break;
-    case 'r': reset_view(); break;
-    case 'l': toggle_lighting(); break;
-    case 's': toggle_smooth_shading(); break;
-    case 'c': toggle_cartoon_rendering(); break;
-    case 'm': next_material(); break;
-    case 'f': toggle_polygon_mode(); break;
-    case 'n': case 'N': request_redisplay(); break;
-    case 'v': case 'V': alt_track_drawing = !alt_track_drawing; break;
-    case 'b': case 'B': case '/': case '?': curves_shown = !curves_shown; break;
-    case '1': case '!': curve_family = FAMILY_LINEAR; break;
-    case '2': case '@': curve_family = FAMILY_CUBIC; break;
-    case '3': case '#': curve_family = FAMILY_BESSEL; break;
-    case '.': case '>': curve_index_up(); break;
-    case ',': case '<': curve_index_down(); break;
-    case '+': case '=': threshold_up(); break;
-    case '-': case '_': threshold_down(); break;
-    case 'x': exaggerate_heights(height_exaggeration * 2); break;
-    case 'X': exaggerate_heights(height_exaggeration / 2); break;
-    case 'k': cycle_colouring(); break;
-    case 'i': toggle_info_panel(); break;
-    case 'o': toggle_all_panels(); break;
-    case 'p': write_picture_here(); break;
-    case 'u': north_up(); break;
-    case ' ': toggle_replay(); break;
-    case '[': replay_slower(); break;
-    case ']': replay_faster(); break;
-    case '{': replay_to_start(); break;
-    case '}': replay_to_end(); break;
-    case 'g': toggle_following(); break;
-    default: break;
+    switch (action) {
+    case ACTION_NONE: case ACTION_COUNT: break;
+    case ACTION_PRINT_HELP: return print_help;
+    case ACTION_QUIT: return quit;
+    case ACTION_WRITE_PICTURE: return write_picture_here;
+    case ACTION_RESET_VIEW: return reset_view;
+    case ACTION_TOGGLE_LIGHTING: return toggle_lighting;
+    case ACTION_TOGGLE_SMOOTH_SHADING: return toggle_smooth_shading;
+    case ACTION_TOGGLE_CARTOON: return toggle_cartoon_rendering;
+    case ACTION_NEXT_MATERIAL: return next_material;
+    case ACTION_TOGGLE_POLYGON_MODE: return toggle_polygon_mode;
+    case ACTION_REDRAW: return redraw;
+    case ACTION_TOGGLE_TANGENTS: return toggle_tangents;
+    case ACTION_TOGGLE_CURVES: return toggle_curves;
+    case ACTION_CURVES_LINEAR: return choose_linear_curves;
+    case ACTION_CURVES_CUBIC: return choose_cubic_curves;
+    case ACTION_CURVES_BESSEL: return choose_bessel_curves;
+    case ACTION_CURVE_INDEX_UP: return curve_index_up;
+    case ACTION_CURVE_INDEX_DOWN: return curve_index_down;
+    case ACTION_THRESHOLD_UP: return threshold_up;
+    case ACTION_THRESHOLD_DOWN: return threshold_down;
+    case ACTION_RELIEF_HIGHER: return raise_relief;
+    case ACTION_RELIEF_LOWER: return lower_relief;
+    case ACTION_NEXT_COLOURING: return cycle_colouring;
+    case ACTION_TOGGLE_INFO_PANEL: return toggle_info_panel;
+    case ACTION_TOGGLE_ALL_PANELS: return toggle_all_panels;
+    case ACTION_TOGGLE_HELP_PANEL: return toggle_help_panel;
+    case ACTION_ZOOM_IN: return zoom_in;
+    case ACTION_ZOOM_OUT: return zoom_out;
+    case ACTION_TURN_LEFT: return turn_left;
+    case ACTION_TURN_RIGHT: return turn_right;
+    case ACTION_TURN_UP: return turn_up;
+    case ACTION_TURN_DOWN: return turn_down;
+    case ACTION_NORTH_UP: return north_up;
+    case ACTION_TOGGLE_REPLAY: return toggle_replay;
+    case ACTION_REPLAY_SLOWER: return replay_slower;
+    case ACTION_REPLAY_FASTER: return replay_faster;
+    case ACTION_REPLAY_TO_START: return replay_to_start;
+    case ACTION_REPLAY_TO_END: return replay_to_end;
+    case ACTION_TOGGLE_FOLLOWING: return toggle_following;
     }
     /* clang-format on */
+    return nullptr;
+}
+
+/* The table numbers the keys without a character as GLUT does. */
+static_assert(KEY_CODE_F1 == KEY_CODE_SPECIAL + GLUT_KEY_F1, "F1");
+static_assert(KEY_CODE_LEFT == KEY_CODE_SPECIAL + GLUT_KEY_LEFT, "Left");
+static_assert(KEY_CODE_UP == KEY_CODE_SPECIAL + GLUT_KEY_UP, "Up");
+static_assert(KEY_CODE_RIGHT == KEY_CODE_SPECIAL + GLUT_KEY_RIGHT, "Right");
+static_assert(KEY_CODE_DOWN == KEY_CODE_SPECIAL + GLUT_KEY_DOWN, "Down");
+static_assert(KEY_CODE_PAGE_UP == KEY_CODE_SPECIAL + GLUT_KEY_PAGE_UP, "PgUp");
+static_assert(KEY_CODE_PAGE_DOWN == KEY_CODE_SPECIAL + GLUT_KEY_PAGE_DOWN, "PgDn");
+static_assert(KEY_CODE_HOME == KEY_CODE_SPECIAL + GLUT_KEY_HOME, "Home");
+
+/* Runs what the table says the key of code does; nothing for a key of no row. */
+static void run_key(int code)
+{
+    KeyHandler handler = key_handler(key_action(code));
+    if (handler != nullptr)
+        handler();
+}
+
+void keyboard(unsigned char key, int, int)
+{
+    run_key(key);
 }
 
 void special_key(int key, int, int)
 {
-    int middle_x = window_width / 2, middle_y = window_height / 2;
-    switch (key) {
-    case GLUT_KEY_F1:
-        help_panel_shown = !help_panel_shown;
-        request_redisplay();
-        break;
-    case GLUT_KEY_LEFT: turn(SCREEN_Y, -TURN_STEP_DEGREES); break;
-    case GLUT_KEY_RIGHT: turn(SCREEN_Y, TURN_STEP_DEGREES); break;
-    case GLUT_KEY_UP: turn(SCREEN_X, -TURN_STEP_DEGREES); break;
-    case GLUT_KEY_DOWN: turn(SCREEN_X, TURN_STEP_DEGREES); break;
-    case GLUT_KEY_PAGE_UP: zoom_at(ZOOM_STEP, middle_x, middle_y); break;
-    case GLUT_KEY_PAGE_DOWN: zoom_at(1.0 / ZOOM_STEP, middle_x, middle_y); break;
-    case GLUT_KEY_HOME: reset_view(); break;
-    default: break;
-    }
+    if (key > 0 && key < KEY_CODE_SPECIAL)
+        run_key(KEY_CODE_SPECIAL + key);
 }
 
 /* Window rows count down from the top; the view counts up from the bottom. */

@@ -4,12 +4,14 @@
  * The handlers only change the view state, call the curve and view steps,
  * and ask for redraws; drawing happens in the display cycle.
  *
- * Entry points: keyboard(), special_key(), mouse(), motion(), right_button_menu(),
- * mode_menu(), build_menus(), reset_view(), set_material(), Material,
- * material_red, material_grey, redisplay_requests.
+ * Entry points: keyboard(), special_key(), key_handler(), KeyHandler, mouse(),
+ * motion(), right_button_menu(), mode_menu(), build_menus(), reset_view(),
+ * set_material(), Material, material_red, material_grey, redisplay_requests.
  */
 #ifndef KESTRIM_INPUT_H
 #define KESTRIM_INPUT_H
+
+#include "../state/keys.h"
 
 /* A front-face material: ambient, diffuse and specular RGBA, shininess. */
 struct Material {
@@ -24,11 +26,17 @@ extern const Material material_grey;
 
 extern int redisplay_requests; /* redraws the input handlers have asked for */
 
-/* GLUT keyboard callback; the pointer position is not used. */
+/* GLUT keyboard callback: runs what the table of keys (state/keys.h) says
+   the key does; the pointer position is not used. */
 void keyboard(unsigned char key, int x, int y);
 
-/* GLUT special-key callback: F1 shows and hides the help panel. */
+/* GLUT special-key callback, as keyboard(): F1 shows and hides the help
+   panel, the arrows turn, the page keys zoom. */
 void special_key(int key, int x, int y);
+
+/* The function that runs action; null for ACTION_NONE. */
+typedef void (*KeyHandler)();
+KeyHandler key_handler(KeyAction action);
 
 /* GLUT mouse callback: left press and release. */
 void mouse(int button, int state, int x, int y);

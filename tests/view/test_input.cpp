@@ -65,6 +65,36 @@ TEST(Keyboard, KeysOutsideTheTableAndUpperCaseLettersDoNothing)
     }
 }
 
+/* Every action of the table of keys has a handler; a key of no row, a
+   character or a key without one, changes nothing and prints nothing. */
+TEST(Keyboard, EveryActionOfTheTableHasAHandlerAndNoOtherKeyActs)
+{
+    start();
+    EXPECT_EQ(key_handler(ACTION_NONE), nullptr);
+    for (int action = ACTION_NONE + 1; action < ACTION_COUNT; ++action)
+        EXPECT_NE(key_handler(static_cast<KeyAction>(action)), nullptr) << action;
+    for (int i = 0; i < KEY_ROW_COUNT; ++i)
+        for (const KeyBinding* key = KEY_ROWS[i].keys; key->code != 0; ++key)
+            EXPECT_NE(key_handler(key_action(key->code)), nullptr) << key_name(key->code, false);
+
+    bool help = help_panel_shown;
+    for (int code = 0; code < KEY_CODE_SPECIAL + 0x80; ++code) {
+        if (key_action(code) != ACTION_NONE || code == KEY_CODE_SPECIAL)
+            continue;
+        Switches before = switches();
+        int redraws = redisplay_requests;
+        testing::internal::CaptureStdout();
+        if (code < KEY_CODE_SPECIAL)
+            keyboard(static_cast<unsigned char>(code), 0, 0);
+        else
+            special_key(code - KEY_CODE_SPECIAL, 0, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << code;
+        EXPECT_TRUE(switches() == before) << code;
+        EXPECT_EQ(redisplay_requests, redraws) << code;
+        EXPECT_EQ(help_panel_shown, help) << code;
+    }
+}
+
 TEST(Keyboard, HelpPrintsItsTenLines)
 {
     start();
