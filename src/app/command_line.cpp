@@ -5,6 +5,8 @@
  */
 #include "command_line.h"
 
+#include "../state/keys.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,19 +40,10 @@ static const char USAGE[] =
     "      --version      print the version and exit\n"
     "      --             end of the options: the next argument is the file\n"
     "\n"
-    "In the window:\n"
-    "  left drag      act in the current mode (at start: orbit the overlay)\n"
-    "  right button   menu: Move, Scale, Reset, Exit; middle button: Move, Scale, Rotate\n"
-    "  b  1 2 3       a fitted curve instead of the fixes: linear, cubic, Bessel\n"
-    "  +  -           speed-colour bands wider or narrower\n"
-    "  x  X           the relief twice or half as high\n"
-    "  k  i  F1       colourings, the statistics, every control in a panel\n"
-    "  r  h  q        reset the view, help on standard output, quit\n"
-    "  p              the window as a PNG in the current folder\n"
-    "  space [ ] { } g  replay the ride: play or pause, slower, faster, from the\n"
-    "                 start, at the end; g keeps the marker in the middle\n"
-    "\n"
-    "The manual: man kestrim (docs/kestrim.1 in the source tree).\n";
+    "In the window:\n";
+
+/* The usage after the window's main controls, which the table of keys lists. */
+static const char USAGE_END[] = "\nThe manual: man kestrim (docs/kestrim.1 in the source tree).\n";
 
 static CommandLine bad_usage(const char* argument, const char* problem)
 {
@@ -213,6 +206,8 @@ CommandLine parse_command_line(int argc, char** argv)
 void print_usage()
 {
     fputs(USAGE, stdout);
+    fputs(key_list_text(KEY_LIST_USAGE).c_str(), stdout);
+    fputs(USAGE_END, stdout);
     fflush(stdout);
 }
 

@@ -22,6 +22,7 @@
 #include "hud.h"
 #include "../replay/replay_marker.h"
 #include "../navigation/map_scale.h"
+#include "../state/keys.h"
 #include "../state/viewer_state.h"
 
 #include <GL/glu.h>
@@ -32,39 +33,17 @@
 #include <cmath>
 #include <cstdio>
 
-const char HELP_TEXT[] = "Kestrim: keys and mouse (F1 hides this)\n"
-                         "left drag     act in the mode: at start orbit the text\n"
-                         "              overlay; Move, Scale, Rotate from the menus\n"
-                         "middle button menu: Move, Scale, Rotate (trackball)\n"
-                         "right button  menu: Move, Scale, Reset, Exit\n"
-                         "b B / ?       raw fixes or the sampled curves\n"
-                         "1 2 3         curves: linear, cubic, Bessel\n"
-                         "v V           tangent lines or one Bessel segment\n"
-                         ". > , <       that segment: next, previous frame\n"
-                         "+ = - _       colour bands wider, narrower\n"
-                         "k             colouring: spacing, speed, recorded\n"
-                         "              speed, height\n"
-                         "x X           relief twice as high, half as high\n"
-                         "i             the track's statistics\n"
-                         "o             hide or show all drawn over the track\n"
-                         "wheel         zoom about the pointer\n"
-                         "PgUp PgDn     zoom about the middle of the window\n"
-                         "arrows        turn about the screen's axes\n"
-                         "u             north up, seen from straight above\n"
-                         "space         replay the ride by its times, or pause\n"
-                         "[ ]           replay half or twice as fast\n"
-                         "{ }           replay from the start, or at the end\n"
-                         "g             keep the replay's marker in the middle\n"
-                         "Home          reset the view, as r\n"
-                         "l             lighting: points in the material's colour\n"
-                         "m             material: red, grey (with lighting)\n"
-                         "s c           smooth shading, cartoon lights\n"
-                         "f             polygon mode (no polygons are drawn)\n"
-                         "n N           draw again\n"
-                         "r             reset the view\n"
-                         "h             this help on standard output\n"
-                         "p             the window as a PNG in this folder\n"
-                         "q Q           quit";
+/* The title, then every control of the table of keys; no end of line
+   after the last, which would be a blank line of the panel. */
+const char* help_panel_text()
+{
+    static std::string text;
+    if (text.empty()) {
+        text = "Kestrim: keys and mouse (F1 hides this)\n" + key_list_text(KEY_LIST_PANEL);
+        text.pop_back();
+    }
+    return text.c_str();
+}
 
 static const float ARROW_RGB[3] = {0.1f, 0.3f, 0.6f}; /* steel blue, unlike any band */
 static const float INK_RGB[3] = {0, 0, 0};
@@ -99,8 +78,9 @@ static void draw_info_panel()
 static void draw_help_panel()
 {
     int width, height;
-    text_block_size(HELP_TEXT, &width, &height);
-    draw_text_block((window_width - width) / 2, window_height - HUD_MARGIN_PIXELS, HELP_TEXT);
+    const char* text = help_panel_text();
+    text_block_size(text, &width, &height);
+    draw_text_block((window_width - width) / 2, window_height - HUD_MARGIN_PIXELS, text);
 }
 
 /* ------------------------------------------------------------ legend */

@@ -3,13 +3,14 @@
  * (key i), the help panel (F1), the colour legend, the scale bar and the
  * north arrow.
  *
- * Entry points: draw_panels(), HELP_TEXT.
+ * Entry points: draw_panels(), help_panel_text().
  */
 #ifndef KESTRIM_PANELS_H
 #define KESTRIM_PANELS_H
 
-/* Every control of the window and what it does, as the help panel lists it. */
-extern const char HELP_TEXT[];
+/* Every control of the window and what it does, as the help panel lists
+   it: a title, then the table of keys (state/keys.h) a line a row. */
+const char* help_panel_text();
 
 /* Draws the panels that are on, and the legend, the scale bar and the
    north arrow of a loaded track; scene_modelview and scene_projection are

@@ -2,6 +2,7 @@
  * test_command_line.cpp - what the viewer makes of its arguments.
  */
 #include "app/command_line.h"
+#include "support/key_list.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,32 @@ TEST(CommandLine, ReadsTheScreenshotAndTheKeysPressedBeforeIt)
             EXPECT_STREQ(command.wrong_argument, c.wrong) << name;
         }
     }
+}
+
+/* The usage lists the table's main controls, row by row, between its
+   options and the manual's name: a line written into it by hand would
+   show here. */
+TEST(Usage, ListsTheMainControlsOfTheTableAndNothingElse)
+{
+    testing::internal::CaptureStdout();
+    print_usage();
+    std::string usage = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(usage.compare(0, 15, "usage: kestrim "), 0) << usage;
+    const std::string head = "\nIn the window:\n", tail = "\nThe manual: man kestrim";
+    size_t from = usage.find(head), to = usage.find(tail);
+    ASSERT_NE(from, std::string::npos) << usage;
+    ASSERT_NE(to, std::string::npos) << usage;
+    from += head.size();
+    ASSERT_LT(from, to);
+    std::string keys = usage.substr(from, to - from);
+    EXPECT_EQ(read_key_list(keys, 2, 17), table_controls(true)) << keys;
+    EXPECT_GE(table_controls(true).size(), 10u) << "the main controls, at least";
+    std::istringstream lines(usage);
+    std::string line;
+    while (std::getline(lines, line))
+        EXPECT_LE(line.size(), 79u) << line;
+    for (const char* row : {"  left drag      act", "  b B / ?        ", "  q Q            quit\n"})
+        EXPECT_NE(keys.find(row), std::string::npos) << row;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
  * arrow, which points where north is and turns with the trackball; the
  * colourings of k; and the statistics and help panels.
  */
+#include "support/key_list.h"
 #include "support/viewer_fixture.h"
 
 #include "curves/colouring.h"
@@ -456,6 +457,26 @@ TEST(Panels, IAndF1ShowAndHideTheirPanels)
     EXPECT_GT(count_in(help, top_middle, is_black), count_in(plain, top_middle, is_black) + 500);
     special_key(GLUT_KEY_F1, 0, 0);
     EXPECT_EQ(region_bytes(draw(), top_middle), region_bytes(plain, top_middle));
+}
+
+/* The panel lists the table of keys, row by row in its order, and nothing
+   else but its title: a line written into it by hand would show here. */
+TEST(HelpPanel, ListsEveryControlOfTheTableInItsOrderAndNothingElse)
+{
+    std::string text = help_panel_text();
+    const std::string title = "Kestrim: keys and mouse (F1 hides this)\n";
+    ASSERT_EQ(text.compare(0, title.size(), title), 0) << text;
+    EXPECT_NE(text.back(), '\n') << "no blank line at the bottom";
+    std::vector<ListedControl> listed = read_key_list(text.substr(title.size()), 0, 14);
+    std::vector<ListedControl> table = table_controls(false);
+    EXPECT_EQ(listed, table) << text;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        EXPECT_LE(line.size(), 60u) << "wider than the panel: " << line;
+    for (const char* row : {"b B / ?       ", "1 2 3 ! @ #   ", "F1            ",
+                            "arrows        turn about the screen's axes", "q Q           quit"})
+        EXPECT_NE(text.find(std::string("\n") + row), std::string::npos) << row;
 }
 
 } // namespace
