@@ -13,11 +13,13 @@ set(KESTRIM_GZIP_DIR ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${KESTRIM_GZIP_DIR})
 configure_file(${KESTRIM_PACKAGING_DIR}/changelog.in ${KESTRIM_GZIP_DIR}/changelog @ONLY)
 
+# The page's KEYS entries are made from the table of keys as it is built,
+# so that the installed page lists the keys of the installed viewer.
 add_custom_command(
   OUTPUT ${KESTRIM_GZIP_DIR}/kestrim.1.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/kestrim.1 ${KESTRIM_GZIP_DIR}/kestrim.1
+  COMMAND ${KESTRIM_RUN_MANUAL_KEYS} ${PROJECT_SOURCE_DIR}/docs/kestrim.1 ${KESTRIM_GZIP_DIR}/kestrim.1
   COMMAND gzip -9nf ${KESTRIM_GZIP_DIR}/kestrim.1
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/kestrim.1
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/kestrim.1 kestrim_manual_keys
   VERBATIM)
 add_custom_command(
   OUTPUT ${KESTRIM_GZIP_DIR}/changelog.gz

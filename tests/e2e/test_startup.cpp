@@ -6,6 +6,7 @@
 #include "support/kestrim_run.h"
 
 #include "base/clock.h"
+#include "state/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,44 @@ TEST(ManualPage, DescribesEachOptionOfTheHelpOnce)
     }
     for (const std::string& option : options)
         EXPECT_EQ(entries[option], 1) << "--" << option;
+}
+
+/* The KEYS entries of docs/kestrim.1 are made from the table of keys: an
+   entry written there by hand, or a row of the table changed without
+   making them again, shows here. */
+TEST(ManualPage, KeyEntriesAreTheTablesAndNameEachKeyOnce)
+{
+    std::string page = e2e_read_file(source_path("docs/kestrim.1"));
+    std::string made;
+    ASSERT_TRUE(with_manual_keys(page, &made)) << "no line " << MANUAL_KEYS_BEGIN;
+    EXPECT_TRUE(made == page)
+        << "docs/kestrim.1's keys are not the table's: cmake --build --preset release "
+           "--target manual_keys makes them again";
+
+    /* Read back: the bold words of each tag between the markers are the
+       keys, and they are the table's, each once. */
+    std::multiset<std::string> in_page, in_table;
+    size_t from = page.find(MANUAL_KEYS_BEGIN), to = page.find(MANUAL_KEYS_END);
+    ASSERT_LT(from, to);
+    std::string previous;
+    std::regex argument("\"([^\"]*)\"|(\\S+)");
+    for (const std::string& line : e2e_lines(page.substr(from, to - from))) {
+        if (previous == ".TP" && (line.rfind(".B ", 0) == 0 || line.rfind(".BR ", 0) == 0)) {
+            std::string args = line.substr(line.find(' ') + 1);
+            int n = 0;
+            for (std::sregex_iterator m(args.begin(), args.end(), argument), end; m != end; ++m)
+                if (n++ % 2 == 0) /* bold, the key; then the roman between keys */
+                    in_page.insert(std::regex_replace(
+                        (*m)[1].matched ? (*m)[1].str() : (*m)[2].str(), std::regex("\\\\-"), "-"));
+        } else if (previous == ".TP") {
+            ADD_FAILURE() << "a tag that names no key: " << line;
+        }
+        previous = line;
+    }
+    for (int i = 0; i < KEY_ROW_COUNT; ++i)
+        for (const KeyBinding* key = KEY_ROWS[i].keys; key->code != 0; ++key)
+            in_table.insert(key_name(key->code, true));
+    EXPECT_EQ(in_page, in_table);
 }
 
 } // namespace
