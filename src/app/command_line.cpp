@@ -5,6 +5,8 @@
  */
 #include "command_line.h"
 
+#include "../base/messages.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -212,12 +214,10 @@ CommandLine parse_command_line(int argc, char** argv)
 
 void print_usage()
 {
-    fputs(USAGE, stdout);
-    fflush(stdout);
+    say("%s", USAGE);
 }
 
 void print_version()
 {
-    printf("kestrim %s\n", KESTRIM_VERSION);
-    fflush(stdout);
+    say("kestrim %s\n", KESTRIM_VERSION);
 }
