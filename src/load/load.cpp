@@ -2,8 +2,9 @@
  * load.cpp - the load driver.
  *
  * Empties the lists, reads the track file, sizes and centres the track for
- * display, reports each step on standard output and computes the track's
- * statistics (statistics.h), which the caller prints.  It knows nothing of
+ * display, fits its curves, says each step (messages.h) and computes the
+ * track's statistics (statistics.h), which the caller prints; a load for
+ * the figures alone stops after reading and heights, at the statistics.  It knows nothing of
  * drawing: the drawing side sees a new track by track_generation.
  *
  * Entry points: load_track(), load_track_named(), load_track_figures(),
