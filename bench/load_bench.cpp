@@ -18,6 +18,7 @@
 #include "curves/curve_lists.h"
 #include "track/line_reader.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 #include "track/track_point.h"
 #include "track/track_reader.h"
 

@@ -12,6 +12,7 @@
 #include "track/display_mapping.h"
 #include "track/fix_scanner.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 #include "track/track_point.h"
 #include "track/track_reader.h"
 

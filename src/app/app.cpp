@@ -18,6 +18,8 @@
 #include "app.h"
 
 #include "command_line.h"
+#include "../base/messages.h"
+#include "../base/original_lines.h"
 #include "../import/gps_file.h"
 #include "../load/load.h"
 #include "../track/out_of_memory.h"
@@ -45,10 +47,10 @@ static GpsFile file_shown = {nullptr, false}; /* the file the user gave, and how
 static const char* take_path(const CommandLine& command)
 {
     if (command.path == nullptr) {
-        printf("format is: dravelin filename\n");
+        say(ORIGINAL_NO_FILE);
         return nullptr;
     }
-    printf("file %s\n", command.path);
+    say(ORIGINAL_FILE, command.path);
     return command.path;
 }
 
@@ -61,7 +63,7 @@ static void act_on_options(const CommandLine& command)
     case COMMAND_VERSION: print_version(); exit(0);
     case COMMAND_STATS: exit(run_stats_command(command.path, command.format));
     case COMMAND_BAD_USAGE:
-        printf("kestrim: %s %s\n", command.problem, command.wrong_argument);
+        say("kestrim: %s %s\n", command.problem, command.wrong_argument);
         print_usage();
         exit(2);
     case COMMAND_VIEW: break;
@@ -77,7 +79,7 @@ static void end_during_load()
     erase_terminal_line();
     forget_gps_file(&file_shown);
     int status = status_of_end_before_picture();
-    fflush(stdout);
+    fflush(stdout); /* _exit() flushes nothing */
     _exit(status);
 }
 
@@ -107,16 +109,15 @@ int run_kestrim(int argc, char** argv)
     set_start_state();
     fps_printing = command.fps_report;
     level_of_detail_on = !command.no_lod;
-    printf("file parsed\n");
-    printf("size of Frames = %d\n", static_cast<int>(frames.size()));
+    say(ORIGINAL_FILE_PARSED);
+    say(ORIGINAL_FRAMES_SIZE, static_cast<int>(frames.size()));
     begin_load_screen(end_during_load);
     load_track_named(file_shown.read_path, path);
     end_load_screen();
     forget_gps_file(&file_shown); /* read: nothing of the conversion is left */
     /* After the load, so that no menu entry acts while it runs. */
     build_menus();
-    fputs(statistics_text(), stdout);
-    fflush(stdout);
+    say("%s", statistics_text());
     name_pictures_after(path);
     if (command.screenshot != nullptr)
         take_screenshot_when_drawn(path);

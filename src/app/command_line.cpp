@@ -5,6 +5,7 @@
  */
 #include "command_line.h"
 
+#include "../base/messages.h"
 #include "../state/keys.h"
 
 #include <cstdio>
@@ -205,14 +206,10 @@ CommandLine parse_command_line(int argc, char** argv)
 
 void print_usage()
 {
-    fputs(USAGE, stdout);
-    fputs(key_list_text(KEY_LIST_USAGE).c_str(), stdout);
-    fputs(USAGE_END, stdout);
-    fflush(stdout);
+    say("%s%s%s", USAGE, key_list_text(KEY_LIST_USAGE).c_str(), USAGE_END);
 }
 
 void print_version()
 {
-    printf("kestrim %s\n", KESTRIM_VERSION);
-    fflush(stdout);
+    say("kestrim %s\n", KESTRIM_VERSION);
 }

@@ -27,6 +27,7 @@
 #include "../capture/private_display.h"
 #include "../view/screenshot.h"
 #include "../state/viewer_state.h"
+#include "../base/messages.h"
 
 #include <GL/glut.h>
 
@@ -74,8 +75,7 @@ static void remove_partial_file()
 
 static void say_not_written(const char* why)
 {
-    printf("kestrim: cannot write %s: %s\n", screenshot_command.screenshot, why);
-    fflush(stdout);
+    say("kestrim: cannot write %s: %s\n", screenshot_command.screenshot, why);
     picture_said = true;
 }
 
@@ -315,8 +315,7 @@ static const char* put_in_place()
     if (problem != nullptr)
         fail(problem);
     picture_said = true;
-    printf("picture written to %s\n", screenshot_command.screenshot);
-    fflush(stdout);
+    say("picture written to %s\n", screenshot_command.screenshot);
     exit(0);
 }
 
@@ -340,8 +339,7 @@ void take_screenshot_when_drawn(const char* path)
 {
     const char* problem = track_file_problem();
     if (problem != nullptr) {
-        printf("kestrim: cannot open %s: %s\n", path, problem);
-        fflush(stdout);
+        say("kestrim: cannot open %s: %s\n", path, problem);
         exit(1);
     }
     loaded = true;

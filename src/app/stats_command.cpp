@@ -1,11 +1,15 @@
 /*
  * stats_command.cpp - the statistics of a track, printed without a window.
  *
- * The conversion and the load say what they do on standard output, as
- * they do for the viewer; here that is held back in a temporary file, so
- * that the block is the whole output, and only a failure's line is
- * passed on.  Running out of memory ends the program at once, so its line
- * is written straight to the user's standard output meanwhile.
+ * The conversion and the load say what they do, as they do for the
+ * viewer; here the program is quiet meanwhile (messages.h), so that the
+ * block is the whole output, and only a failure's line is passed on.  The
+ * load stops at the figures: no curve is fitted that nothing will draw.
+ * The lines the track file's reader and the conversion still print
+ * straight to standard output, not through say(), are held back in a
+ * temporary file the same way.  Running out of memory ends the program
+ * at once, so its line is written straight to the user's standard output
+ * meanwhile.
  *
  * Entry points: run_stats_command().
  */
@@ -13,6 +17,7 @@
 
 #include "../import/gps_file.h"
 #include "../load/load.h"
+#include "../base/messages.h"
 #include "../track/out_of_memory.h"
 #include "../figures/statistics.h"
 #include "../track/track_file.h"
@@ -31,7 +36,7 @@ struct HeldOutput {
 static HeldOutput hold_output()
 {
     HeldOutput held = {-1, nullptr};
-    fflush(stdout);
+    quiet_messages(true);
     held.store = tmpfile();
     int into = held.store != nullptr ? fileno(held.store) : open("/dev/null", O_WRONLY);
     held.saved = into >= 0 ? dup(STDOUT_FILENO) : -1;
@@ -43,7 +48,8 @@ static HeldOutput hold_output()
     return held;
 }
 
-/* Gives standard output back; what was said meanwhile. */
+/* Gives standard output back; what was said meanwhile, through say()
+   and past it. */
 static std::string release_output(HeldOutput* held)
 {
     fflush(stdout);
@@ -63,7 +69,8 @@ static std::string release_output(HeldOutput* held)
     }
     held->saved = -1;
     held->store = nullptr;
-    return said;
+    quiet_messages(false);
+    return messages_said_quietly() + said;
 }
 
 int run_stats_command(const char* path, const char* format)
@@ -74,21 +81,19 @@ int run_stats_command(const char* path, const char* format)
         /* Its one line says which file and why. */
         std::string said = release_output(&held);
         if (said.empty())
-            printf("kestrim: cannot open %s\n", path);
-        fputs(said.c_str(), stdout);
-        fflush(stdout);
+            say("kestrim: cannot open %s\n", path);
+        else
+            say("%s", said.c_str());
         return 1;
     }
-    load_track_named(file.read_path, path);
+    load_track_figures(file.read_path, path);
     forget_gps_file(&file); /* read: nothing of the conversion is left */
     release_output(&held);
     const char* problem = track_file_problem();
     if (problem != nullptr) {
-        printf("kestrim: cannot open %s: %s\n", path, problem);
-        fflush(stdout);
+        say("kestrim: cannot open %s: %s\n", path, problem);
         return 1;
     }
-    fputs(statistics_text(), stdout);
-    fflush(stdout);
+    say("%s", statistics_text());
     return 0;
 }

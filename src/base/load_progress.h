@@ -79,7 +79,9 @@ inline void count_load_work()
         report_load_work();
 }
 
-/* The load is about to print a line: a line shown on the terminal goes first. */
+/* The load is about to print a line: a line shown on the terminal goes
+   first.  say() (messages.h) calls it for every line; only lines not yet
+   said through say() need it themselves. */
 void before_load_message();
 
 /* The load is over (or ends): the listeners take down what they show. */

@@ -21,10 +21,10 @@
 #include "../track/track_point.h"
 #include "curve_controls.h"
 #include "curve_fitting.h"
+#include "../base/messages.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 static const float KMH_PER_MPH = 1.609344f;
@@ -128,8 +128,7 @@ void next_colouring()
     if (colouring == COLOURING_HEIGHT && height_count.with_altitude == 0)
         colouring = (colouring + 1) % COLOURING_COUNT;
     ++colouring_generation;
-    printf("colouring: %s\n", colouring_name(colouring));
-    fflush(stdout);
+    say("colouring: %s\n", colouring_name(colouring));
 }
 
 static double seconds_between(const TrackPoint* a, const TrackPoint* b)

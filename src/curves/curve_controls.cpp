@@ -6,8 +6,8 @@
 #include "curve_controls.h"
 
 #include "../track/track_point.h"
-
-#include <cstdio>
+#include "../base/messages.h"
+#include "../base/original_lines.h"
 
 static const float THRESHOLD_FLOOR = 1.0f;
 
@@ -18,27 +18,27 @@ void curve_index_up()
 {
     if (curve_index < static_cast<int>(frames.size()) - 2)
         ++curve_index;
-    printf("curve index: %i\n", curve_index);
+    say(ORIGINAL_CURVE_INDEX, curve_index);
 }
 
 void curve_index_down()
 {
     if (curve_index > 0)
         --curve_index;
-    printf("curve index: %i\n", curve_index);
+    say(ORIGINAL_CURVE_INDEX, curve_index);
 }
 
 void threshold_up()
 {
     threshold += 1;
-    printf("threshold: %i\n", static_cast<int>(threshold));
+    say(ORIGINAL_THRESHOLD, static_cast<int>(threshold));
 }
 
 void threshold_down()
 {
     if (threshold > THRESHOLD_FLOOR) {
         threshold -= 1;
-        printf("threshold: %i\n", static_cast<int>(threshold));
+        say(ORIGINAL_THRESHOLD, static_cast<int>(threshold));
     }
 }
 

@@ -14,10 +14,11 @@
 
 #include "../track/display_mapping.h"
 #include "../base/load_progress.h"
+#include "../base/messages.h"
+#include "../base/original_lines.h"
 #include "../base/prefault.h"
 
 #include <cmath>
-#include <cstdio>
 
 static const double CONTROL_SCALE_PER_FRAME = 0.314;
 
@@ -226,11 +227,10 @@ static void fill_curve_list(size_t first, size_t last, SegmentAt segment_at, Cur
 
 static void report_empty_frames()
 {
-    before_load_message();
-    printf("checking if any frames do not have curves\n");
+    say(ORIGINAL_CHECKING_FRAMES);
     for (size_t i = 0; i < frames.size(); ++i)
         if (!frame_has_cubic(frames[i]))
-            printf("Frame #%d is empty \n", static_cast<int>(i));
+            say(ORIGINAL_FRAME_EMPTY, static_cast<int>(i));
 }
 
 void fit_frame_segments()
@@ -312,13 +312,10 @@ void sample_curve_lists()
 {
     /* The sizes the lists will have: each is filled when first drawn. */
     clear_curve_lists();
-    const char* names[] = {"CubicFrames", "LinearFrames", "BesselFrames"};
+    const char* names[] = {ORIGINAL_CUBIC_LIST, ORIGINAL_LINEAR_LIST, ORIGINAL_BESSEL_LIST};
     int families[] = {FAMILY_CUBIC, FAMILY_LINEAR, FAMILY_BESSEL};
-    for (int i = 0; i < 3; ++i) {
-        before_load_message();
-        printf("%s size = %i\n", names[i], static_cast<int>(curve_list_size(families[i])));
-    }
-    fflush(stdout);
+    for (int i = 0; i < 3; ++i)
+        say(ORIGINAL_LIST_SIZE, names[i], static_cast<int>(curve_list_size(families[i])));
 }
 
 void resample_curve_lists()

@@ -2,14 +2,17 @@
  * load.cpp - the load driver.
  *
  * Empties the lists, reads the track file, sizes and centres the track for
- * display, reports each step on standard output and computes the track's
- * statistics (statistics.h), which the caller prints.  It knows nothing of
+ * display, fits its curves, says each step (messages.h) and computes the
+ * track's statistics (statistics.h), which the caller prints; a load for
+ * the figures alone stops after reading and heights, at the statistics.  It knows nothing of
  * drawing: the drawing side sees a new track by track_generation.
  *
- * Entry points: load_track(), load_track_named(), load_track_stream(),
- * exaggerate_heights().
+ * Entry points: load_track(), load_track_named(), load_track_figures(),
+ * exaggerate_heights(); load_track_stream(), last_load_timing and
+ * last_exaggeration_seconds (load_hooks.h).
  */
 #include "load.h"
+#include "load_hooks.h"
 
 #include "../curves/curve_fitting.h"
 #include "../curves/curve_lists.h"
@@ -19,13 +22,14 @@
 #include "../track/frame_fixes.h"
 #include "../relief/heights.h"
 #include "../base/load_progress.h"
+#include "../base/messages.h"
+#include "../base/original_lines.h"
 #include "../figures/statistics.h"
 #include "../track/track_file.h"
 #include "../track/track_point.h"
 #include "../track/track_reader.h"
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <future>
 
@@ -87,10 +91,26 @@ static void widen_bounds_over_frames()
         widen_bounds(point);
 }
 
+/* Where a load reads its track: the file at path, named name in its
+   messages, or a stream that name names. */
+struct TrackSource {
+    const char* path;
+    const char* name;
+    std::istream* stream;
+};
+
+/* How far a load goes: the figures alone, or all the viewer draws. */
+enum LoadReach {
+    REACH_FIGURES, /* read, heights, statistics */
+    REACH_DRAWING, /* and the extent, the centre and the curves */
+};
+
+static std::future<void> statistics_computed; /* of the load under way */
+
 /* Every list empty, ready for the reader. */
-static void begin_load(double* mark)
+static void begin_load()
 {
-    *mark = monotonic_seconds();
+    last_load_timing = LoadTiming{0, 0, 0, 0, 0};
     start_load_progress(0); /* the reader tells the size, when it has a file */
     frames.clear();
     start_frame_fixes();
@@ -98,35 +118,84 @@ static void begin_load(double* mark)
     clear_display_anchor();
 }
 
-/* Extent, centre and curves of the frames just read, with their messages. */
-static void finish_load(double* mark)
+static void read_track(const TrackSource& source)
+{
+    if (source.stream != nullptr)
+        read_track_stream(*source.stream, source.name);
+    else
+        open_file_named(source.path != nullptr ? source.path : "",
+                        source.name != nullptr ? source.name : "");
+}
+
+/* Fixes without an altitude take one from their neighbours, which may
+   widen the track's bounds. */
+static void settle_heights_read()
 {
     if (settle_heights())
         widen_bounds_over_frames();
-    last_load_timing.read = lap(mark);
-    std::future<void> statistics = start_computing_statistics();
+}
 
+static void start_statistics()
+{
+    statistics_computed = start_computing_statistics();
+}
+
+static void centre_track()
+{
     enter_load_step(LOAD_CENTRING);
     compute_view_range();
-    printf("calculate center of gravity\n");
+    say(ORIGINAL_CENTRE_OF_GRAVITY);
     compute_centre();
     copy_centre();
-    printf("double: X = %f Y = %f Z = %f\n", raw_centre_x, raw_centre_y, raw_centre_z);
-    printf("openGL: X = %f Y = %f Z = %f\n", centre_x, centre_y, centre_z);
-    last_load_timing.centre = lap(mark);
+    say(ORIGINAL_CENTRE_DOUBLE, raw_centre_x, raw_centre_y, raw_centre_z);
+    say(ORIGINAL_CENTRE_OPENGL, centre_x, centre_y, centre_z);
+}
 
+static void fit_curves()
+{
     enter_load_step(LOAD_FITTING);
-    printf("fill in all curve fitting stuff\n");
+    say(ORIGINAL_CURVE_FITTING);
     fit_frame_curves();
-    last_load_timing.fit = lap(mark);
+}
+
+/* The curve lists' sizes said (each is filled when first drawn), then
+   the heights' line. */
+static void size_curve_lists()
+{
     enter_load_step(LOAD_SAMPLING);
     sample_curve_lists();
-    ++track_generation;
+    ++track_generation; /* the drawing side sees a new track */
     report_heights();
-    last_load_timing.sample = lap(mark);
+}
+
+static void wait_for_statistics()
+{
     enter_load_step(LOAD_STATISTICS);
-    wait_reporting(&statistics);
-    last_load_timing.statistics = lap(mark);
+    wait_reporting(&statistics_computed);
+}
+
+/* The load, its steps in the order their lines are said; each step's
+   seconds kept for the benchmark. */
+static void load(const TrackSource& source, LoadReach reach)
+{
+    double mark = monotonic_seconds();
+    begin_load();
+    read_track(source);
+    settle_heights_read();
+    last_load_timing.read = lap(&mark);
+    start_statistics(); /* beside the curves, on a long track */
+    if (reach == REACH_DRAWING) {
+        centre_track();
+        last_load_timing.centre = lap(&mark);
+        fit_curves();
+        last_load_timing.fit = lap(&mark);
+        size_curve_lists();
+        last_load_timing.sample = lap(&mark);
+    } else {
+        ++track_generation; /* the frames are new all the same */
+    }
+    wait_for_statistics();
+    last_load_timing.statistics = lap(&mark);
     finish_load_progress();
 }
 
@@ -139,8 +208,7 @@ void exaggerate_heights(int factor)
     if (factor == height_exaggeration) {
         /* x at the top, X at the bottom: what is drawn stands, and a long
            track is not converted, fitted and counted again for nothing. */
-        printf("height exaggeration: %dx\n", factor);
-        fflush(stdout);
+        say("height exaggeration: %dx\n", factor);
         return;
     }
     double start = monotonic_seconds();
@@ -159,8 +227,7 @@ void exaggerate_heights(int factor)
     }
     finish_computing_statistics(&statistics);
     last_exaggeration_seconds = monotonic_seconds() - start;
-    printf("height exaggeration: %dx\n", factor);
-    fflush(stdout);
+    say("height exaggeration: %dx\n", factor);
 }
 
 void load_track(const char* path)
@@ -170,16 +237,15 @@ void load_track(const char* path)
 
 void load_track_named(const char* path, const char* name)
 {
-    double mark;
-    begin_load(&mark);
-    open_file_named(path != nullptr ? path : "", name != nullptr ? name : "");
-    finish_load(&mark);
+    load(TrackSource{path, name, nullptr}, REACH_DRAWING);
+}
+
+void load_track_figures(const char* path, const char* name)
+{
+    load(TrackSource{path, name, nullptr}, REACH_FIGURES);
 }
 
 void load_track_stream(std::istream& in, const char* source)
 {
-    double mark;
-    begin_load(&mark);
-    read_track_stream(in, source);
-    finish_load(&mark);
+    load(TrackSource{nullptr, source, &in}, REACH_DRAWING);
 }

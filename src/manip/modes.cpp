@@ -11,9 +11,10 @@
 #include "modes.h"
 
 #include "../state/viewer_state.h"
+#include "../base/messages.h"
+#include "../base/original_lines.h"
 
 #include <cmath>
-#include <cstdio>
 
 static const float PAN_LIMIT = 100.0f;  /* look, zoom and move modes */
 static const float LIGHT_LIMIT = 10.0f; /* light mode */
@@ -106,7 +107,7 @@ void look_step()
     eye_x -= look_x;
     eye_y -= look_y;
     press_at_pointer();
-    printf("ex = %f, ey = %f\n", eye_x, eye_y);
+    say(ORIGINAL_EYE, eye_x, eye_y);
 }
 
 void zoom_step()

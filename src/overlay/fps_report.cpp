@@ -13,8 +13,7 @@
 #include "fps_report.h"
 
 #include "../state/viewer_state.h"
-
-#include <cstdio>
+#include "../base/messages.h"
 
 static double fps_window_start = -1.0; /* swap that started the window; -1: none yet */
 static long fps_window_frames = 0;     /* swaps since then */
@@ -37,9 +36,8 @@ void report_fps_at(double now)
     double seconds = now - fps_window_start;
     if (seconds < FPS_REPORT_WINDOW_SECONDS)
         return;
-    printf("%ld frames in %.1f seconds = %.1f FPS\n", fps_window_frames, seconds,
-           fps_window_frames / seconds);
-    fflush(stdout);
+    say("%ld frames in %.1f seconds = %.1f FPS\n", fps_window_frames, seconds,
+        fps_window_frames / seconds);
     fps_window_start = now;
     fps_window_frames = 0;
 }

@@ -11,11 +11,10 @@
 
 #include "../track/display_mapping.h"
 #include "../track/geodesy.h"
-#include "../base/load_progress.h"
+#include "../base/messages.h"
 #include "../base/text_format.h"
 
 #include <cmath>
-#include <cstdio>
 
 int height_exaggeration = 1;
 HeightCount height_count = {0, 0, 0.0};
@@ -92,15 +91,13 @@ bool settle_heights()
 void report_heights()
 {
     char with[THOUSANDS_BYTES], of[THOUSANDS_BYTES];
-    before_load_message();
     if (height_count.with_altitude == 0)
-        printf("heights: none in the file, %.1f m\n", FIX_HEIGHT_METRES);
+        say("heights: none in the file, %.1f m\n", FIX_HEIGHT_METRES);
     else
-        printf("heights: from A= on %s of %s fixes, geoid %s\n",
-               with_thousands(height_count.with_altitude, with),
-               with_thousands(height_count.fixes, of),
-               geoid_grid_found() ? GEOID_NAME : "not found (undulation 0)");
-    fflush(stdout);
+        say("heights: from A= on %s of %s fixes, geoid %s\n",
+            with_thousands(height_count.with_altitude, with),
+            with_thousands(height_count.fixes, of),
+            geoid_grid_found() ? GEOID_NAME : "not found (undulation 0)");
 }
 
 bool exaggerate_heights_of_frames(int factor)

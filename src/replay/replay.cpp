@@ -12,10 +12,10 @@
 #include "../curves/curve_fitting.h"
 #include "../track/frame_fixes.h"
 #include "../track/track_point.h"
+#include "../base/messages.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 /* A step of time longer than this many usual steps, and than
@@ -108,9 +108,8 @@ void prepare_replay()
     replay_time = 0;
     make_table();
     if (out_of_order > 0) {
-        printf("replay: %lld fixes earlier than the fix before them, played in file order\n",
-               out_of_order);
-        fflush(stdout);
+        say("replay: %lld fixes earlier than the fix before them, played in file order\n",
+            out_of_order);
     }
 }
 
@@ -190,8 +189,7 @@ void toggle_replay()
 {
     prepare_replay();
     if (replay_duration() <= 0) {
-        printf("replay: the track has no times to play\n");
-        fflush(stdout);
+        say("replay: the track has no times to play\n");
         return;
     }
     replay_started = true;
@@ -199,17 +197,15 @@ void toggle_replay()
     if (replay_playing && replay_time >= replay_duration())
         replay_time = 0;
     if (replay_playing)
-        printf("replay: playing at %.0fx\n", replay_rate);
+        say("replay: playing at %.0fx\n", replay_rate);
     else
-        printf("replay: paused\n");
-    fflush(stdout);
+        say("replay: paused\n");
 }
 
 static void set_rate(double rate)
 {
     replay_rate = std::max(REPLAY_SLOWEST_RATE, std::min(REPLAY_FASTEST_RATE, rate));
-    printf("replay rate: %.0fx\n", replay_rate);
-    fflush(stdout);
+    say("replay rate: %.0fx\n", replay_rate);
 }
 
 void replay_faster()
@@ -247,7 +243,6 @@ void advance_replay(double real_seconds)
     if (replay_time >= replay_duration()) {
         replay_time = replay_duration();
         replay_playing = false;
-        printf("replay: at the end\n");
-        fflush(stdout);
+        say("replay: at the end\n");
     }
 }

@@ -6,8 +6,8 @@
 #include "first_picture.h"
 
 #include "../base/clock.h"
+#include "../base/messages.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 static bool picture_noted = false; /* the first swap has been seen */
@@ -24,6 +24,5 @@ void note_picture_shown()
     double from = strtod(start, &end);
     if (end == start || *end != '\0')
         return;
-    printf("first picture after %.6f s\n", monotonic_seconds() - from);
-    fflush(stdout);
+    say("first picture after %.6f s\n", monotonic_seconds() - from);
 }

@@ -28,6 +28,8 @@
 #include "screenshot.h"
 #include "../state/keys.h"
 #include "../state/viewer_state.h"
+#include "../base/messages.h"
+#include "../base/original_lines.h"
 
 #include <GL/glut.h>
 
@@ -112,10 +114,10 @@ static void toggle_lighting()
     lighting_on = !lighting_on;
     if (lighting_on) {
         glEnable(GL_LIGHTING);
-        printf("lighting enabled\n");
+        say(ORIGINAL_LIGHTING_ENABLED);
     } else {
         glDisable(GL_LIGHTING);
-        printf("lighting disabled\n");
+        say(ORIGINAL_LIGHTING_DISABLED);
     }
     skip_mode_once = true;
     request_redisplay();
@@ -123,7 +125,7 @@ static void toggle_lighting()
 
 static void toggle_smooth_shading()
 {
-    printf("toggling smooth shading\n");
+    say(ORIGINAL_SMOOTH_SHADING);
     smooth_shading = !smooth_shading;
     skip_mode_once = true;
     request_redisplay();
@@ -193,8 +195,8 @@ static void north_up()
 static void toggle_following()
 {
     replay_following = !replay_following;
-    printf(replay_following ? "replay: the view follows the marker\n" : "replay: the view stays\n");
-    fflush(stdout);
+    say("%s",
+        replay_following ? "replay: the view follows the marker\n" : "replay: the view stays\n");
 }
 
 static void toggle_polygon_mode()
@@ -326,7 +328,7 @@ void mouse(int button, int state, int x, int y)
     if (button != GLUT_LEFT_BUTTON)
         return;
     if (state == GLUT_DOWN) {
-        printf("mouse clicked at %d %d\n", x, rows_from_bottom(y));
+        say(ORIGINAL_MOUSE_CLICKED, x, rows_from_bottom(y));
         press_x = x;
         press_y = rows_from_bottom(y);
         /* The drag starts here: the pointer of the last drag is no motion. */
@@ -342,7 +344,7 @@ void mouse(int button, int state, int x, int y)
 
 void motion(int x, int y)
 {
-    printf("mouse moved at %d, %d\n", x, rows_from_bottom(y));
+    say(ORIGINAL_MOUSE_MOVED, x, rows_from_bottom(y));
     cur_x = x;
     cur_y = rows_from_bottom(y);
     view_moved_at = monotonic_seconds();

@@ -20,6 +20,7 @@
 #include "../capture/png_file.h"
 #include "display.h"
 #include "../state/viewer_state.h"
+#include "../base/messages.h"
 
 #include <GL/glut.h>
 
@@ -124,8 +125,7 @@ static void say_not_written(const char* what, const char* why)
     char folder[PATH_MAX];
     if (getcwd(folder, sizeof folder) == nullptr)
         snprintf(folder, sizeof folder, "the current folder");
-    printf("picture not written: %s in %s: %s\n", what, folder, why);
-    fflush(stdout);
+    say("picture not written: %s in %s: %s\n", what, folder, why);
 }
 
 void write_picture_here()
@@ -150,6 +150,5 @@ void write_picture_here()
         say_not_written(name, why.c_str());
         return;
     }
-    printf("picture written to %s\n", name);
-    fflush(stdout);
+    say("picture written to %s\n", name);
 }

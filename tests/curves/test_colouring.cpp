@@ -9,6 +9,7 @@
 #include "curves/colouring.h"
 #include "curves/curve_controls.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 
 #include <gtest/gtest.h>
 

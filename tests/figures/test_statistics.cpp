@@ -8,6 +8,7 @@
 #include "support/track_state.h"
 
 #include "load/load.h"
+#include "load/load_hooks.h"
 #include "replay/replay.h"
 #include "figures/statistics.h"
 #include "base/text_format.h"

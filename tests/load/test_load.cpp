@@ -1,11 +1,14 @@
 /*
  * test_load.cpp - the load driver: its transcript, the track's extent and
- * its centre of gravity.
+ * its centre of gravity; the load that stops at the figures.
  */
 #include "support/track_state.h"
 
 #include "curves/curve_fitting.h"
+#include "curves/curve_lists.h"
+#include "figures/statistics.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,49 @@ TEST(LoadTrack, ALongTrackSaysItsCurveListsSizesAndFillsEachOnlyWhenAsked)
         std::string line = std::string(l.name) + " size = " + std::to_string(l.expected) + "\n";
         EXPECT_NE(said.find(line), std::string::npos) << line;
     }
+}
+
+/* The frames whose cubic segment is fitted. */
+size_t frames_fitted()
+{
+    return static_cast<size_t>(std::count_if(frames.begin(), frames.end(), frame_has_cubic));
+}
+
+TEST(LoadTrackFigures, ReadsAndCountsTheTrackButFitsNoCurve)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        char line[128];
+        snprintf(line, sizeof line, "D=2019-08-18T03:%02d:%02d,P=%.7f 14.2500000,V=5.0,A=%d\n",
+                 i / 60, i % 60, 45.0 + i * 1e-4, 300 + i % 7);
+        text += line;
+    }
+    std::string path = write_temp_file(text);
+    reset_track_state();
+    testing::internal::CaptureStdout();
+    load_track(path.c_str());
+    std::string viewer_said = testing::internal::GetCapturedStdout();
+    std::string viewer_figures = statistics_text();
+    ASSERT_GT(frames_fitted(), 190u) << "the viewer's load fits the curves";
+
+    reset_track_state();
+    testing::internal::CaptureStdout();
+    load_track_figures(path.c_str(), "given.track");
+    std::string said = testing::internal::GetCapturedStdout();
+    remove(path.c_str());
+
+    EXPECT_EQ(frames.size(), 200u);
+    EXPECT_EQ(frames_fitted(), 0u) << "no curve fitted that nothing will draw";
+    for (int family = 0; family < FAMILY_COUNT; ++family)
+        EXPECT_TRUE(!curve_list_filled[family] && curve_list_of(family).empty()) << family;
+    EXPECT_EQ(statistics_text(), viewer_figures) << "the same figures as the viewer's load";
+    EXPECT_EQ(said, "Reading coordinates from given.track\n") << "the lines of the reading alone";
+    EXPECT_EQ(last_load_timing.centre + last_load_timing.fit + last_load_timing.sample, 0.0);
+    EXPECT_NE(viewer_said.find("fill in all curve fitting stuff\n"), std::string::npos);
+
+    /* The viewer's load after it fits everything again. */
+    load_text(text);
+    EXPECT_GT(frames_fitted(), 190u);
 }
 
 } // namespace

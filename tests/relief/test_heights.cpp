@@ -9,6 +9,7 @@
 #include "track/geodesy.h"
 #include "relief/heights.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 
 #include <gtest/gtest.h>
 

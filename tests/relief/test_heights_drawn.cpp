@@ -7,6 +7,7 @@
 
 #include "relief/heights.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 #include "view/input.h"
 
 #include <gtest/gtest.h>

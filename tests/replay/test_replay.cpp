@@ -9,6 +9,7 @@
 
 #include "track/frame_fixes.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 #include "replay/replay.h"
 #include "figures/statistics.h"
 

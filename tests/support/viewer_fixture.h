@@ -13,6 +13,7 @@
 #include "view/startup.h"
 #include "state/viewer_state.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 
 #include <gtest/gtest.h>
 
