@@ -236,6 +236,8 @@ void replay_to_start()
 
 void replay_to_end()
 {
+    /* The duration of the frames as they stand, not of the table before. */
+    prepare_replay();
     jump_to(replay_duration());
 }
 

@@ -267,6 +267,25 @@ TEST(Replay, ATrackWithoutTimesHasNothingToPlay)
     frame_fixes.pop_back();
 }
 
+/* } after a load goes to the last fix of the track just loaded, before
+   the replay has been asked for anything else. */
+TEST(Replay, TheEndKeyAfterALoadGoesToTheEndOfTheNewTrack)
+{
+    load_fixes(straight_line(5));
+    EXPECT_DOUBLE_EQ(replay_duration(), 8.0);
+    std::string text;
+    for (const Fix& f : straight_line(50))
+        text += line_of(f);
+    reset_track_state();
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    load_track_stream(in, "longer.track");
+    testing::internal::GetCapturedStdout();
+    replay_to_end();
+    EXPECT_DOUBLE_EQ(replay_time, 98.0);
+    replay_to_start();
+}
+
 TEST(Replay, TheMomentsLinesAreInTheStatisticsUnits)
 {
     MomentFigures m = {START + 0.5, 3210.0, 6.5, 551.4};
