@@ -89,7 +89,7 @@ int run_kestrim(int argc, char** argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     end_on_out_of_memory();
     CommandLine command = parse_command_line(argc, argv);
-    set_statistics_units(command.units);
+    set_units(command.units);
     show_load_progress_on_terminal();
     act_on_options(command);
     const char* path = take_path(command);

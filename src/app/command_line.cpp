@@ -182,7 +182,7 @@ CommandLine parse_command_line(int argc, char** argv)
         } else if (strcmp(argument, "--units") == 0) {
             if (i + 1 >= argc)
                 return bad_usage(argument, "metric or imperial must follow");
-            if (!statistics_units_named(argv[++i], &command.units))
+            if (!units_named(argv[++i], &command.units))
                 return bad_usage(argv[i], "units are metric or imperial, not");
         } else {
             return bad_usage(argument, "unknown option");

@@ -17,7 +17,7 @@
 #ifndef KESTRIM_COMMAND_LINE_H
 #define KESTRIM_COMMAND_LINE_H
 
-#include "../figures/statistics.h"
+#include "../base/units.h"
 
 enum { MAX_KEYS = 32 }; /* keys --keys may press */
 
@@ -54,7 +54,7 @@ struct CommandLine {
     CommandAction action;
     const char* path;           /* the file to show; null when none was given */
     const char* format;         /* --format NAME: the gpsbabel format of path; null: found out */
-    StatisticsUnits units;      /* --units NAME: of the statistics; metric by default */
+    Units units;                /* --units NAME: of all figures shown; metric by default */
     const char* wrong_argument; /* with COMMAND_BAD_USAGE: the argument at fault */
     const char* problem;        /* with COMMAND_BAD_USAGE: what is wrong with it */
     const char* screenshot;     /* --screenshot OUT: the start view into OUT, then exit; or null */

@@ -1,11 +1,16 @@
 /*
  * colouring.cpp - the colourings of the track's points and their values.
  *
- * The speed of a frame comes from the chord between its neighbours (the
- * distance the tangent pass measured) over the time between them; a frame
- * at either end, or one whose neighbours share a time, uses the one
- * neighbour it has.  The values of a colouring are computed once per load
- * and colouring, and again after a height change.
+ * The speed of a frame is that of the way along the track between its
+ * neighbours, measured as every figure is (step.h): the geodesics of the
+ * two steps over the time between them; a frame at either end, or one
+ * whose neighbours share a time, uses the one neighbour it has.  A height
+ * change leaves it alone.  The values of a colouring are worked out once
+ * per load, colouring and units, and again after a height change (from
+ * the distances' table, without a geodesic).
+ *
+ * Every value is in the user's units (units.h): speeds in km/h or mph,
+ * heights and spacings in m or ft; so are the threshold and the bands.
  *
  * The bands at start are fitted to the track: for heights from its lowest
  * to its highest point, for speeds from 0 to the speed that all but the
@@ -16,6 +21,8 @@
  */
 #include "colouring.h"
 
+#include "../base/units.h"
+#include "../figures/step.h"
 #include "../relief/heights.h"
 #include "../track/extent.h"
 #include "../track/track_point.h"
@@ -27,11 +34,9 @@
 #include <cmath>
 #include <vector>
 
-static const float KMH_PER_MPH = 1.609344f;
-static const float KMH_PER_METRE_PER_SECOND = 3.6f;
 static const int LEGEND_BANDS = 5;                  /* bands the legend shows */
 static const double ROUND_BANDS[] = {1, 2, 2.5, 5}; /* times a power of ten */
-static const double NARROWEST_BAND = 1.0;   /* metres or km/h: finer is the receiver's noise */
+static const double NARROWEST_BAND = 1.0;   /* m, ft, km/h or mph: finer is the receiver's noise */
 static const double TOP_SPEED_SHARE = 0.95; /* of the frames, under the speeds' top band */
 
 int colouring = COLOURING_SPACING;
@@ -40,8 +45,10 @@ long colouring_generation = 0;
 static std::vector<float> frame_values;                /* of the current colouring; NaN for none */
 static double height_band = 10.0, height_origin = 0.0; /* fitted to the track's heights */
 static long heights_for_track = -1;                    /* track_generation of those */
+static Units heights_for_units = UNITS_METRIC;         /* and the units */
 static long values_for_track = -1;                     /* track_generation of frame_values */
 static int values_for_colouring = -1;                  /* colouring of frame_values */
+static Units values_for_units = UNITS_METRIC;          /* units of frame_values */
 static double speed_band = 10.0;                       /* fitted to frame_values of a speed */
 
 static const char* const NAMES[COLOURING_COUNT] = {"spacing", "speed", "recorded speed", "height"};
@@ -51,9 +58,16 @@ const char* colouring_name(int which)
     return which >= 0 && which < COLOURING_COUNT ? NAMES[which] : "";
 }
 
+/* Of the units chosen now. */
+static const UnitNames& units()
+{
+    return unit_names(chosen_units());
+}
+
 const char* colouring_unit(int which)
 {
-    return which == COLOURING_SPEED || which == COLOURING_RECORDED_SPEED ? "km/h" : "m";
+    return which == COLOURING_SPEED || which == COLOURING_RECORDED_SPEED ? units().speed
+                                                                         : units().height;
 }
 
 void fit_bands(double lowest, double highest, double* band, double* origin)
@@ -79,17 +93,20 @@ void fit_bands(double lowest, double highest, double* band, double* origin)
 /* height_band and height_origin for the frames as they stand. */
 static void settle_height_bands()
 {
-    if (heights_for_track == track_generation)
+    if (heights_for_track == track_generation && heights_for_units == chosen_units())
         return;
     double lowest = NAN, highest = NAN;
+    double per_height = units().metres_per_height;
     for (const TrackPoint* frame : frames) {
         if (std::isnan(frame->altitude))
             continue;
-        lowest = std::isnan(lowest) ? frame->altitude : fmin(lowest, frame->altitude);
-        highest = std::isnan(highest) ? frame->altitude : fmax(highest, frame->altitude);
+        double height = frame->altitude / per_height;
+        lowest = std::isnan(lowest) ? height : fmin(lowest, height);
+        highest = std::isnan(highest) ? height : fmax(highest, height);
     }
     fit_bands(lowest, highest, &height_band, &height_origin);
     heights_for_track = track_generation;
+    heights_for_units = chosen_units();
 }
 
 static void settle_values();
@@ -131,40 +148,32 @@ void next_colouring()
     say("colouring: %s\n", colouring_name(colouring));
 }
 
-static double seconds_between(const TrackPoint* a, const TrackPoint* b)
-{
-    return b->time_of_period - a->time_of_period;
-}
-
-static double metres_between(const TrackPoint* a, const TrackPoint* b)
-{
-    double dx = b->ecef_x - a->ecef_x, dy = b->ecef_y - a->ecef_y, dz = b->ecef_z - a->ecef_z;
-    return sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-/* km/h over the frames around i: both neighbours, else the one there is. */
-static float frame_speed(size_t i)
+/* The speed over the frames around i, both neighbours, else the one
+   there is, in metres a second: 0 where they share a time, NaN where one
+   has none. */
+static double frame_speed(size_t i)
 {
     size_t n = frames.size();
-    const TrackPoint* before = frames[i > 0 ? i - 1 : i];
-    const TrackPoint* after = frames[i + 1 < n ? i + 1 : i];
-    double seconds = seconds_between(before, after);
-    if (seconds <= 0 && i + 1 < n) {
-        before = frames[i];
-        seconds = seconds_between(before, after);
-    }
-    if (seconds <= 0)
-        return 0.0f;
-    return static_cast<float>(metres_between(before, after) / seconds * KMH_PER_METRE_PER_SECOND);
+    size_t before = i > 0 ? i - 1 : i, after = i + 1 < n ? i + 1 : i;
+    Step way = track_step(before, after);
+    if (way.seconds <= 0 && i + 1 < n)
+        way = track_step(i, after);
+    if (way.seconds <= 0)
+        return 0.0;
+    return way.speed;
 }
 
 static float value_of_frame(size_t i)
 {
     const TrackPoint* frame = frames[i];
+    const UnitNames& in = units();
     switch (colouring) {
-    case COLOURING_SPEED: return frame_speed(i);
-    case COLOURING_RECORDED_SPEED: return frame->speed_mph * KMH_PER_MPH;
-    case COLOURING_HEIGHT: return static_cast<float>(frame->altitude);
+    case COLOURING_SPEED:
+        return static_cast<float>(frame_speed(i) * SECONDS_PER_HOUR / in.metres_per_speed_distance);
+    case COLOURING_RECORDED_SPEED:
+        return frame->speed_mph *
+               static_cast<float>(METRES_PER_MILE / in.metres_per_speed_distance);
+    case COLOURING_HEIGHT: return static_cast<float>(frame->altitude / in.metres_per_height);
     default: return NAN;
     }
 }
@@ -188,13 +197,15 @@ static double top_speed_of(const std::vector<float>& values)
    fitted to them. */
 static void settle_values()
 {
-    if (values_for_track == track_generation && values_for_colouring == colouring)
+    if (values_for_track == track_generation && values_for_colouring == colouring &&
+        values_for_units == chosen_units())
         return;
     frame_values.resize(frames.size());
     for (size_t i = 0; i < frames.size(); ++i)
         frame_values[i] = value_of_frame(i);
     values_for_track = track_generation;
     values_for_colouring = colouring;
+    values_for_units = chosen_units();
     if (is_speed(colouring)) {
         double origin = 0;
         fit_bands(0.0, top_speed_of(frame_values), &speed_band, &origin);
@@ -213,4 +224,9 @@ bool frame_colour_value(size_t i, float* value)
 void value_colour(float value, float rgb[3])
 {
     band_colour(value - colouring_origin(colouring), colouring_band(colouring), rgb);
+}
+
+void spacing_colour(float metres, float rgb[3])
+{
+    band_colour(metres / static_cast<float>(units().metres_per_height), threshold, rgb);
 }

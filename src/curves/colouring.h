@@ -8,11 +8,12 @@
  * bands are the threshold wide; the speeds' (from 0) and the heights' are
  * fitted to the track's range at start, and the threshold widens and
  * narrows them in proportion.  In the spacing colouring the raw fixes stay
- * red; in the others they take their colour too.
+ * red; in the others they take their colour too.  Values, bands and the
+ * threshold are in the user's units (units.h): km/h or mph, m or ft.
  *
  * Entry points: Colouring, colouring, next_colouring(), colouring_name(),
  * colouring_unit(), colouring_band(), colouring_origin(), fit_bands(),
- * frame_colour_value(), value_colour(), colouring_generation.
+ * frame_colour_value(), value_colour(), spacing_colour(), colouring_generation.
  */
 #ifndef KESTRIM_COLOURING_H
 #define KESTRIM_COLOURING_H
@@ -20,10 +21,10 @@
 #include <cstddef>
 
 enum Colouring {
-    COLOURING_SPACING = 0,        /* metres between the samples around a point */
-    COLOURING_SPEED = 1,          /* from the distance and time between fixes */
+    COLOURING_SPACING = 0,        /* between the samples around a point */
+    COLOURING_SPEED = 1,          /* from the distance and time between fixes (step.h) */
     COLOURING_RECORDED_SPEED = 2, /* the receiver's own, from V= */
-    COLOURING_HEIGHT = 3,         /* metres above mean sea level */
+    COLOURING_HEIGHT = 3,         /* above mean sea level */
     COLOURING_COUNT = 4,
 };
 
@@ -37,7 +38,7 @@ void next_colouring();
 /* "spacing", "speed", "recorded speed", "height". */
 const char* colouring_name(int which);
 
-/* "m" or "km/h". */
+/* "m" or "km/h"; "ft" or "mph" in imperial units. */
 const char* colouring_unit(int which);
 
 /* The width of one band in that unit: the threshold for the spacing; for
@@ -62,5 +63,9 @@ bool frame_colour_value(size_t i, float* value);
 
 /* The colour of a value of the current colouring. */
 void value_colour(float value, float rgb[3]);
+
+/* The colour of a spacing of samples of so many metres, in bands of the
+   threshold in the user's unit. */
+void spacing_colour(float metres, float rgb[3]);
 
 #endif

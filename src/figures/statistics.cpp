@@ -1,9 +1,9 @@
 /*
  * statistics.cpp - the figures of the loaded track and their text.
  *
- * A step is the way from one frame to the next: its length is the
- * geodesic between their places as the lines write them (geodesy.h,
- * frame_fixes.h), its time the difference of their UTC times.  The rules
+ * A step is the way from one frame to the next, measured as step.h
+ * measures every step: its length is the geodesic between their places as
+ * the lines write them, its time the difference of their UTC times.  The rules
  * a GPS user reads the figures by:
  *   - moving: a step of time whose speed is above MOVING_KMH; standing
  *     still, or a pause however long, adds nothing to the moving time;
@@ -24,10 +24,11 @@
 #include "statistics.h"
 
 #include "../track/frame_fixes.h"
-#include "../track/geodesy.h"
 #include "../base/text_format.h"
+#include "../base/units.h"
 #include "../track/track_point.h"
 #include "../track/track_reader.h"
+#include "step.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,32 +36,8 @@
 #include <cstdio>
 #include <vector>
 
-TrackStatistics track_statistics = {};                  /* all zero before a load */
-static StatisticsUnits statistics_units = UNITS_METRIC; /* of the text */
-static std::string statistics_block;                    /* the text, empty before a load */
-
-static const double METRES_PER_KM = 1000.0;
-static const double METRES_PER_FOOT = 0.3048;
-static const double SECONDS_PER_HOUR = 3600.0;
-
-bool statistics_units_named(const char* name, StatisticsUnits* units)
-{
-    const struct {
-        const char* name;
-        StatisticsUnits units;
-    } names[] = {{"metric", UNITS_METRIC}, {"imperial", UNITS_IMPERIAL}};
-    for (const auto& n : names)
-        if (std::string(name) == n.name) {
-            *units = n.units;
-            return true;
-        }
-    return false;
-}
-
-void set_statistics_units(StatisticsUnits units)
-{
-    statistics_units = units;
-}
+TrackStatistics track_statistics = {}; /* all zero before a load */
+static std::string statistics_block;   /* the text, empty before a load */
 
 /* The median of the speeds of each run of MAX_SPEED_STEPS, the highest;
    a track of fewer steps has the median of them all.  Of an even count
@@ -158,20 +135,15 @@ static void measure_steps(TrackStatistics* s)
 {
     std::vector<double> speeds; /* metres a second of each step of time */
     speeds.reserve(frames.size());
-    FrameFix from = frame_fix(0);
     for (size_t i = 1; i < frames.size(); ++i) {
-        FrameFix to = frame_fix(i);
-        double metres = geodesic_distance(from.latitude, from.longitude, to.latitude, to.longitude);
-        double seconds = to.time - from.time;
-        from = to;
-        s->metres += metres;
-        if (!(seconds > 0.0) || !std::isfinite(seconds))
+        Step step = fix_step(i - 1, i);
+        s->metres += step.metres;
+        if (std::isnan(step.speed))
             continue;
-        double speed = metres / seconds;
-        speeds.push_back(speed);
-        if (speed * SECONDS_PER_HOUR / METRES_PER_KM > MOVING_KMH) {
-            s->moving_seconds += seconds;
-            s->moving_metres += metres;
+        speeds.push_back(step.speed);
+        if (step.speed * SECONDS_PER_HOUR / METRES_PER_KM > MOVING_KMH) {
+            s->moving_seconds += step.seconds;
+            s->moving_metres += step.metres;
         }
     }
     s->top_speed = top_speed_of(speeds);
@@ -207,7 +179,7 @@ void compute_statistics()
         measure_heights(&s);
     }
     track_statistics = s;
-    statistics_block = format_statistics(s, statistics_units);
+    statistics_block = format_statistics(s, chosen_units());
 }
 
 const char* statistics_text()
@@ -216,21 +188,6 @@ const char* statistics_text()
 }
 
 /* ------------------------------------------------------------ the text */
-
-/* The names and sizes of one system of units. */
-struct UnitNames {
-    const char* distance;
-    double metres_per_distance;
-    const char* speed;
-    double metres_per_speed_distance; /* a speed is this many metres an hour */
-    const char* height;
-    double metres_per_height;
-};
-
-static const UnitNames UNIT_NAMES[] = {
-    {"km", METRES_PER_KM, "km/h", METRES_PER_KM, "m", 1.0},
-    {"mi", METRES_PER_MILE, "mph", METRES_PER_MILE, "ft", METRES_PER_FOOT},
-};
 
 /* The duration's text (text_format.h) as a string. */
 static std::string duration_string(double seconds)
@@ -287,9 +244,9 @@ static std::string speed_text(double metres_per_second, const UnitNames& units)
     return speed_number(metres_per_second, units) + " " + units.speed;
 }
 
-std::string format_statistics(const TrackStatistics& s, StatisticsUnits which)
+std::string format_statistics(const TrackStatistics& s, Units which)
 {
-    const UnitNames& units = UNIT_NAMES[which == UNITS_IMPERIAL ? 1 : 0];
+    const UnitNames& units = unit_names(which);
     std::string block;
     /* Plain digits, for the scripts that read the block. */
     add_line(&block, "fixes: %lld (%lld skipped)", s.fixes, s.skipped);
@@ -328,7 +285,7 @@ std::string format_statistics(const TrackStatistics& s, StatisticsUnits which)
 
 std::string format_moment(const MomentFigures& m)
 {
-    const UnitNames& units = UNIT_NAMES[statistics_units == UNITS_IMPERIAL ? 1 : 0];
+    const UnitNames& units = unit_names(chosen_units());
     std::string block;
     add_line(&block, "time: %s", time_text(m.utc).c_str());
     add_line(&block, "from start: %.3f %s", m.metres / units.metres_per_distance, units.distance);

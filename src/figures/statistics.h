@@ -3,7 +3,7 @@
  * how long, how far, how fast and how high, and their text.
  *
  * They are computed once a load (and again after a height change), from
- * frames, their full times and places (frame_fixes.h) and the reader's
+ * frames, the steps between them (step.h) and the reader's
  * count of fix lines, and written as a block of lines, the first four
  *     fixes: 296 (0 skipped)
  *     start: 2010-08-05 14:23:59 UTC
@@ -13,21 +13,18 @@
  * one whose fixes have no time says "time: none in the file" for all that
  * needs times, and one where some have none says how many after the end).
  *
- * Entry points: StatisticsUnits, statistics_units_named(),
- * set_statistics_units(), TrackStatistics, track_statistics,
- * compute_statistics(), format_statistics(), statistics_text(), MomentFigures,
- * format_moment(), and the
- * rules' constants MOVING_KMH, MAX_SPEED_STEPS, CLIMB_FILTER_METRES.
+ * The text is in the user's units (units.h) as they stand when it is made.
+ *
+ * Entry points: TrackStatistics, track_statistics, compute_statistics(),
+ * format_statistics(), statistics_text(), MomentFigures, format_moment(),
+ * and the rules' constants MOVING_KMH, MAX_SPEED_STEPS, CLIMB_FILTER_METRES.
  */
 #ifndef KESTRIM_STATISTICS_H
 #define KESTRIM_STATISTICS_H
 
-#include <string>
+#include "../base/units.h"
 
-enum StatisticsUnits {
-    UNITS_METRIC,   /* km, km/h, m */
-    UNITS_IMPERIAL, /* mi, mph, ft */
-};
+#include <string>
 
 static const double MOVING_KMH = 1.0;          /* a step faster than this is moving */
 enum { MAX_SPEED_STEPS = 7 };                  /* the top speed is a median of this many steps */
@@ -51,33 +48,29 @@ struct TrackStatistics {
 
 extern TrackStatistics track_statistics; /* of the last compute_statistics() */
 
-/* "metric" or "imperial" into *units; false for any other name. */
-bool statistics_units_named(const char* name, StatisticsUnits* units);
-
-/* The units of the text from the next computation on (metric at start). */
-void set_statistics_units(StatisticsUnits units);
-
 /* The figures of frames as the last load left them, into track_statistics
-   and the text block; prints nothing. */
+   and the text block in the units chosen now; prints nothing. */
 void compute_statistics();
 
 /* The block of lines of s, each ended by '\n'. */
-std::string format_statistics(const TrackStatistics& s, StatisticsUnits units);
+std::string format_statistics(const TrackStatistics& s, Units units);
 
 /* The block of the last computation; empty before any. */
 const char* statistics_text();
 
-/* One moment of the track, as the replay's marker stands at it. */
+/* One moment of the track, as the replay's marker stands at it: its
+   figures, and where it is drawn. */
 struct MomentFigures {
-    double utc;    /* UTC seconds (frame_fixes.h); NaN without a time */
-    double metres; /* from the first fix */
-    double speed;  /* metres a second */
-    double height; /* metres above mean sea level; NaN without one */
+    double utc;     /* UTC seconds (frame_fixes.h); NaN without a time */
+    double metres;  /* along the track from the first fix (step.h) */
+    double speed;   /* metres a second, of the step it is on; NaN without one */
+    double height;  /* metres above mean sea level; NaN without one */
+    double ecef[3]; /* Earth-centred WGS 84, metres: the drawn place, exaggerated as the track */
 };
 
-/* Its lines in the units of the statistics: "time: 2010-08-05 14:25:08
-   UTC", "from start: 3.210 km", "speed: 23.4 km/h", "height: 551 m" (no
-   height line without one). */
+/* Its lines in the units chosen now: "time: 2010-08-05 14:25:08 UTC",
+   "from start: 3.210 km", "speed: 23.4 km/h", "height: 551 m" (no height
+   line without one). */
 std::string format_moment(const MomentFigures& m);
 
 #endif

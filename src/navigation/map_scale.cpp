@@ -9,11 +9,12 @@
  */
 #include "map_scale.h"
 
+#include "../base/units.h"
+
 #include <cmath>
 #include <cstdio>
 
 static const double ROUND_STEPS[] = {5.0, 2.0, 1.0}; /* times a power of ten */
-static const double METRES_PER_KM = 1000.0;
 
 double round_scale_length(double most)
 {
@@ -26,8 +27,35 @@ double round_scale_length(double most)
     return power;
 }
 
+/* A round number of units of `per` metres, not longer than most metres. */
+static double round_length_in(double most, double per)
+{
+    return round_scale_length(most / per) * per;
+}
+
+double scale_length(double most)
+{
+    if (chosen_units() != UNITS_IMPERIAL)
+        return round_scale_length(most);
+    return most >= METRES_PER_MILE ? round_length_in(most, METRES_PER_MILE)
+                                   : round_length_in(most, METRES_PER_FOOT);
+}
+
+/* A mile, less what a round trip through feet or miles may leave. */
+static bool at_least_a_mile(double metres)
+{
+    return metres >= METRES_PER_MILE * (1 - 1e-12);
+}
+
 void format_length(double metres, char* text, size_t size)
 {
+    if (chosen_units() == UNITS_IMPERIAL) {
+        if (at_least_a_mile(metres))
+            snprintf(text, size, "%g mi", metres / METRES_PER_MILE);
+        else
+            snprintf(text, size, "%g ft", metres / METRES_PER_FOOT);
+        return;
+    }
     if (metres >= METRES_PER_KM)
         snprintf(text, size, "%g km", metres / METRES_PER_KM);
     else

@@ -2,8 +2,10 @@
  * map_scale.h - the numbers behind the scale bar and the north arrow:
  * plain functions, with no GL.
  *
- * Entry points: round_scale_length(), format_length(), local_north(),
- * pixels_per_unit_across().
+ * Lengths are said in the user's units (units.h): m and km, or ft and mi.
+ *
+ * Entry points: round_scale_length(), scale_length(), format_length(),
+ * local_north(), pixels_per_unit_across().
  */
 #ifndef KESTRIM_MAP_SCALE_H
 #define KESTRIM_MAP_SCALE_H
@@ -14,7 +16,13 @@
    longer than most metres; 0 when most is not positive and finite. */
 double round_scale_length(double most);
 
-/* "50 m", "1 km", "20 km", "0.5 m": a round length as the bar says it. */
+/* The longest round length in the user's units not longer than most
+   metres, in metres: a round number of metres or kilometres, or of feet
+   below a mile and of miles from one on; 0 as round_scale_length(). */
+double scale_length(double most);
+
+/* "50 m", "1 km", "20 km", "0.5 m" (or "500 ft", "2 mi"): a round length
+   as the bar says it. */
 void format_length(double metres, char* text, size_t size);
 
 /* The unit vector of local north at the Earth-centred point (x, y, z): the

@@ -14,6 +14,7 @@
  */
 #include "panels.h"
 
+#include "../base/units.h"
 #include "../curves/colouring.h"
 #include "../curves/curve_controls.h"
 #include "../track/extent.h"
@@ -174,8 +175,8 @@ static double pixels_per_km(const Projection& p)
 static PixelBox draw_scale_bar(const Projection& p, int above)
 {
     double per_km = pixels_per_km(p);
-    double metres = per_km > 0 ? round_scale_length(SCALE_BAR_MOST * 1000.0 / per_km) : 0.0;
-    int pixels = static_cast<int>(lround(metres * per_km / 1000.0));
+    double metres = per_km > 0 ? scale_length(SCALE_BAR_MOST * METRES_PER_KM / per_km) : 0.0;
+    int pixels = static_cast<int>(lround(metres * per_km / METRES_PER_KM));
     char label[TEXT_BYTES];
     format_length(metres, label, sizeof label);
     if (metres <= 0 || pixels < 1) {

@@ -1,15 +1,16 @@
 /*
  * replay.cpp - play seconds, and the moment of the track at each.
  *
- * The table of play seconds and of distances is made when the replay is
- * first asked for, not at load: a track that is never played costs
- * nothing.  Paused, nothing here runs.
+ * The table of play seconds is made when the replay is first asked for,
+ * not at load, as is that of distances (step.h): a track that is never
+ * played costs nothing.  Paused, nothing here runs.
  *
  * Entry points: see replay.h.
  */
 #include "replay.h"
 
 #include "../curves/curve_fitting.h"
+#include "../figures/step.h"
 #include "../track/frame_fixes.h"
 #include "../track/track_point.h"
 #include "../base/messages.h"
@@ -22,7 +23,6 @@
    GAP_LEAST_SECONDS, is a pause in the recording: crossed at once. */
 static const double GAP_STEPS = 10.0;
 static const double GAP_LEAST_SECONDS = 30.0;
-static const double SECONDS_PER_HOUR = 3600.0;
 enum {
     ARC_STEPS = 16,              /* chords a cubic's length is measured by */
     USUAL_STEP_SAMPLES = 100001, /* steps of time the usual one is the median of */
@@ -36,7 +36,6 @@ double replay_time = 0;
 
 /* The table, for the frames of one load as they stood when it was made. */
 static std::vector<double> play_at;          /* play seconds of each frame */
-static std::vector<double> metres_at;        /* fix to fix from the first frame */
 static long long out_of_order = 0;           /* frames earlier than the one before them */
 static const TrackPoint* table_of = nullptr; /* the first frame the table was made for */
 static size_t table_size = 0;                /* and the number of frames */
@@ -83,16 +82,11 @@ static void make_table()
     size_t n = frames.size();
     double gap = std::max(GAP_STEPS * usual_step(), GAP_LEAST_SECONDS);
     play_at.assign(n, 0);
-    metres_at.assign(n, 0);
     out_of_order = 0;
     for (size_t i = 1; i < n; ++i) {
         double step = frame_fix(i).time - frame_fix(i - 1).time;
         out_of_order += step < 0;
         play_at[i] = play_at[i - 1] + played(step, gap);
-        double a[3], b[3];
-        position_of(frames[i - 1], a);
-        position_of(frames[i], b);
-        metres_at[i] = metres_at[i - 1] + distance(a, b);
     }
 }
 
@@ -156,7 +150,19 @@ static double between(double a, double b, double u)
     return a + u * (b - a);
 }
 
-bool replay_moment(double t, ReplayMoment* moment)
+/* The speed of the step a moment at frame i is on: the step to the next
+   frame, or at the last frame the last step that is played. */
+static double speed_at(size_t i)
+{
+    size_t n = frames.size();
+    if (i + 1 < n)
+        return track_step(i, i + 1).speed;
+    while (i > 0 && !(play_at[i] > play_at[i - 1]))
+        --i;
+    return i > 0 ? track_step(i - 1, i).speed : NAN;
+}
+
+bool replay_moment(double t, MomentFigures* moment)
 {
     prepare_replay();
     size_t n = frames.size();
@@ -179,8 +185,10 @@ bool replay_moment(double t, ReplayMoment* moment)
     else
         position_of(p, moment->ecef);
     moment->utc = frame_fix(i).time + (t - play_at[i]);
-    moment->metres = i + 1 < n ? between(metres_at[i], metres_at[i + 1], u) : metres_at[i];
-    moment->speed = between(p->speed_mph, q->speed_mph, u) * METRES_PER_MILE / SECONDS_PER_HOUR;
+    moment->metres = metres_from_start(i);
+    if (u > 0)
+        moment->metres = between(moment->metres, metres_from_start(i + 1), u);
+    moment->speed = speed_at(i);
     moment->height = between(p->altitude, q->altitude, u);
     return true;
 }
@@ -232,6 +240,8 @@ void replay_to_start()
 
 void replay_to_end()
 {
+    /* The duration of the frames as they stand, not of the table before. */
+    prepare_replay();
     jump_to(replay_duration());
 }
 

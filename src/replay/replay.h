@@ -8,12 +8,15 @@
  * that such a step is crossed at once and fixes are played in file order.
  * A moment between two fixes lies on the fitted cubic between them, at
  * the share of its length that the share of the step's time gives; its
- * time, distance from the start, speed and height are interpolated so.
+ * time, distance from the start and height are interpolated by that
+ * share, and its speed is the step's.  Distance and speed are those of
+ * step.h, the statistics' own: at the last fix the distance from the
+ * start is the statistics' distance, whatever the height exaggeration.
  *
  * State and numbers only: replay_marker.h works out the marker the view draws
  * and the keys change the state.
  *
- * Entry points: ReplayMoment, the replay state, REPLAY_*_RATE,
+ * Entry points: the replay state, REPLAY_*_RATE,
  * REPLAY_TRAIL_SECONDS, prepare_replay(), replay_duration(), replay_moment(),
  * toggle_replay(), replay_faster(), replay_slower(), replay_to_start(),
  * replay_to_end(), advance_replay(), replay_out_of_order().
@@ -21,19 +24,12 @@
 #ifndef KESTRIM_REPLAY_H
 #define KESTRIM_REPLAY_H
 
+#include "../figures/statistics.h" /* MomentFigures */
+
 static const double REPLAY_START_RATE = 60.0;     /* play seconds a second at start */
 static const double REPLAY_SLOWEST_RATE = 1.0;    /* real time */
 static const double REPLAY_FASTEST_RATE = 3600.0; /* an hour a second */
 static const double REPLAY_TRAIL_SECONDS = 60.0;  /* the trail behind the marker */
-
-/* Where and when the marker is. */
-struct ReplayMoment {
-    double ecef[3]; /* Earth-centred WGS 84, metres */
-    double utc;     /* UTC seconds since 1970 (frame_fixes.h); NaN without times */
-    double metres;  /* along the track from the first fix, fix to fix */
-    double speed;   /* metres a second, as recorded */
-    double height;  /* metres above mean sea level; NaN where the fixes have none */
-};
 
 extern bool replay_started;   /* the marker has been shown since the load */
 extern bool replay_playing;   /* it moves; else it stands */
@@ -49,9 +45,9 @@ void prepare_replay();
 /* Play seconds from the first fix to the last: 0 without times. */
 double replay_duration();
 
-/* The moment at play seconds t (within 0 .. replay_duration()); false
-   without frames. */
-bool replay_moment(double t, ReplayMoment* moment);
+/* The moment at play seconds t (within 0 .. replay_duration()), where
+   and when the marker is; false without frames. */
+bool replay_moment(double t, MomentFigures* moment);
 
 /* Space: plays from where the marker stands (from the start at the end),
    or pauses; says which. */

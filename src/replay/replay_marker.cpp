@@ -23,7 +23,7 @@ static const double LONGEST_STEP_SECONDS = 0.25;
 static double drawn_for_time = -1;          /* replay_time of the kept moment; -1: none */
 static long drawn_for_generation = -1;      /* track_generation of it */
 static double drawn_for_rate = -1;          /* the rate its text says, negative while paused */
-static ReplayMoment marker;                 /* where and when */
+static MomentFigures marker;                /* where and when */
 static float marker_view[3];                /* its display coordinates */
 static float trail[REPLAY_TRAIL_POINTS][3]; /* the last minute, oldest first */
 static std::string panel_text;              /* the panel's lines for it */
@@ -47,15 +47,14 @@ static void work_out_marker()
         return;
     to_view(marker.ecef, marker_view);
     for (int k = 0; k < REPLAY_TRAIL_POINTS; ++k) {
-        ReplayMoment then;
+        MomentFigures then;
         double t = replay_time -
                    REPLAY_TRAIL_SECONDS * (REPLAY_TRAIL_POINTS - 1 - k) / (REPLAY_TRAIL_POINTS - 1);
         replay_moment(t, &then);
         to_view(then.ecef, trail[k]);
     }
-    MomentFigures figures = {marker.utc, marker.metres, marker.speed, marker.height};
     panel_text = "replay at " + std::to_string(static_cast<long>(replay_rate)) + "x" +
-                 (replay_playing ? "" : ", paused") + "\n" + format_moment(figures);
+                 (replay_playing ? "" : ", paused") + "\n" + format_moment(marker);
     drawn_for_time = replay_time;
     drawn_for_generation = track_generation;
     drawn_for_rate = rate;

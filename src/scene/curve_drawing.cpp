@@ -175,7 +175,7 @@ static void colour_curve_batch(PointBatch* batch, const CurveList& list)
     for (size_t i = 0; i < list.size(); ++i) {
         if (colouring == COLOURING_SPACING) {
             float rgb[3];
-            band_colour(list[i].frame_distance * samples_per_segment, threshold, rgb);
+            spacing_colour(list[i].frame_distance * samples_per_segment, rgb);
             to_bytes(rgb, &rgba[i * 4]);
         } else {
             frame_colour(1 + i / per_segment, &rgba[i * 4]);

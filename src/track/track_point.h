@@ -21,8 +21,7 @@ struct BesselSlot {
     double x, y, z;
 };
 
-static const double METRES_PER_MILE = 1609.344; /* of speed_mph */
-static const double FIX_HEIGHT_METRES = 1.0;    /* height of a fix in a track without altitudes */
+static const double FIX_HEIGHT_METRES = 1.0; /* height of a fix in a track without altitudes */
 
 enum {
     TRACK_POINT_BYTES = 632, /* the record's size, kept for files and tools that rely on it */
@@ -39,7 +38,7 @@ struct TrackPoint {
     double longitude;              /* degrees, widened from the float read */
     double latitude;               /* degrees, widened from the float read */
     double ecef_x, ecef_y, ecef_z; /* Earth-centred WGS 84, metres */
-    float speed_mph;
+    float speed_mph;               /* miles an hour (METRES_PER_MILE, units.h), as recorded */
     float geoid_undulation;        /* metres of the geoid above the ellipsoid; 0 without altitude */
     double view_x, view_y, view_z; /* display coordinates, kilometres */
     union {                        /* cleared by the parser, filled by curve fitting */

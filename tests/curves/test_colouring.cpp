@@ -2,14 +2,18 @@
  * test_colouring.cpp - the bands of the height and speed colourings:
  * fitted to the range of a walk, a hike, a glider flight, a drive and a
  * ride with a spike, read through the real load, so that each shows
- * several colours; + and - widen and narrow them.
+ * several colours; + and - widen and narrow them; the speeds from the
+ * fixes' times and places, whatever the relief drawn or the month; and
+ * every value and band in the user's units.
  */
 #include "support/track_state.h"
 
+#include "base/units.h"
 #include "curves/colouring.h"
 #include "curves/curve_controls.h"
 #include "load/load.h"
 #include "load/load_hooks.h"
+#include "relief/heights.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +170,86 @@ TEST(Colouring, TheSpeedBandsFitTheRideFromZeroAndASpikeStaysOutOfThem)
         EXPECT_FLOAT_EQ(colouring_band(COLOURING_SPACING), threshold) << c.name;
     }
     threshold = THRESHOLD_START;
+    colouring = saved_colouring;
+}
+
+/* The values of every frame in the colouring which. */
+std::vector<float> values_of(int which)
+{
+    int saved_colouring = colouring;
+    colouring = which;
+    std::vector<float> values;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        float value = NAN;
+        frame_colour_value(i, &value);
+        values.push_back(value);
+    }
+    colouring = saved_colouring;
+    return values;
+}
+
+void exaggerate_quietly(int factor)
+{
+    testing::internal::CaptureStdout();
+    exaggerate_heights(factor);
+    testing::internal::GetCapturedStdout();
+}
+
+/* A ride north at 10 m/s, a fix every 10 s, over a month's end, up and
+   down 50 m every other fix: each frame's speed is 36 km/h, which neither
+   the climbs nor the new month change, and x x x x (16x) changes no value. */
+TEST(Colouring, TheSpeedsAreOfTheFixesTimesAndPlacesWhateverTheReliefOrTheMonth)
+{
+    std::string text;
+    for (int i = 0; i < 30; ++i) {
+        int second = 23 * 3600 + 58 * 60 + 10 * i; /* from 23:58 on July 31st */
+        char line[160];
+        snprintf(line, sizeof line, "D=2010-%s:%02d:%02d,P=%.8f 14.36,V=0,A=%d\n",
+                 second < 86400 ? "07-31T23" : "08-01T00", second / 60 % 60, second % 60,
+                 45.77 + i * 100 / 111132.0, i / 2 % 2 ? 150 : 100);
+        text += line;
+    }
+    load_quietly(text);
+    std::vector<float> at_1x = values_of(COLOURING_SPEED);
+    ASSERT_EQ(at_1x.size(), 30u);
+    for (size_t i = 0; i < at_1x.size(); ++i)
+        EXPECT_NEAR(at_1x[i], 36.0, 0.05) << "frame " << i;
+    for (int factor : {2, 4, 8, 16})
+        exaggerate_quietly(factor);
+    std::vector<float> at_16x = values_of(COLOURING_SPEED);
+    for (size_t i = 0; i < at_1x.size(); ++i)
+        EXPECT_EQ(at_16x[i], at_1x[i]) << "frame " << i;
+    exaggerate_quietly(1);
+}
+
+/* Imperial units colour by mph and ft, in round bands of their own; back
+   in metric, the values and bands are those of metric again. */
+TEST(Colouring, ImperialUnitsGiveMphAndFeetInRoundBands)
+{
+    int saved_colouring = colouring;
+    threshold = THRESHOLD_START;
+    load_profile(301.3, 321.3); /* 988.5 to 1054.1 ft; 100 m a minute, at V=5 */
+    set_units(UNITS_IMPERIAL);
+    EXPECT_STREQ(colouring_unit(COLOURING_SPACING), "ft");
+    EXPECT_STREQ(colouring_unit(COLOURING_SPEED), "mph");
+    EXPECT_STREQ(colouring_unit(COLOURING_RECORDED_SPEED), "mph");
+    EXPECT_STREQ(colouring_unit(COLOURING_HEIGHT), "ft");
+    EXPECT_FLOAT_EQ(colouring_band(COLOURING_HEIGHT), 20);
+    EXPECT_FLOAT_EQ(colouring_origin(COLOURING_HEIGHT), 980);
+    std::vector<float> feet = values_of(COLOURING_HEIGHT), mph = values_of(COLOURING_SPEED),
+                       recorded = values_of(COLOURING_RECORDED_SPEED);
+    EXPECT_NEAR(feet[0], 301.3 / 0.3048, 1e-3);
+    EXPECT_NEAR(mph[10], 111.1 * 60 / 1609.344, 0.01); /* 0.001 degree a minute */
+    EXPECT_FLOAT_EQ(recorded[10], 5.0f);
+    EXPECT_FLOAT_EQ(colouring_band(COLOURING_SPACING), threshold) << "the threshold in ft";
+    set_units(UNITS_METRIC);
+    EXPECT_STREQ(colouring_unit(COLOURING_SPEED), "km/h");
+    EXPECT_STREQ(colouring_unit(COLOURING_HEIGHT), "m");
+    EXPECT_FLOAT_EQ(colouring_band(COLOURING_HEIGHT), 5);
+    EXPECT_FLOAT_EQ(colouring_origin(COLOURING_HEIGHT), 301);
+    EXPECT_NEAR(values_of(COLOURING_HEIGHT)[0], 301.3, 1e-4);
+    EXPECT_NEAR(values_of(COLOURING_SPEED)[10], 111.1 * 60 / 1000, 0.01);
+    EXPECT_FLOAT_EQ(values_of(COLOURING_RECORDED_SPEED)[10], 5.0f * 1.609344f);
     colouring = saved_colouring;
 }
 

@@ -26,15 +26,15 @@
 namespace {
 
 /* Loads text as a track in units; the statistics block. */
-std::string statistics_of(const std::string& text, StatisticsUnits units = UNITS_METRIC)
+std::string statistics_of(const std::string& text, Units units = UNITS_METRIC)
 {
     reset_track_state();
-    set_statistics_units(units);
+    set_units(units);
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "statistics.track");
     testing::internal::GetCapturedStdout();
-    set_statistics_units(UNITS_METRIC);
+    set_units(UNITS_METRIC);
     return statistics_text();
 }
 
@@ -143,7 +143,7 @@ TEST(Statistics, TheSharedWalkOpensWithItsFourLines)
 {
     std::string walk = std::string(KESTRIM_SOURCE_DIR) + "/data/walk-short.track";
     const struct {
-        StatisticsUnits units;
+        Units units;
         const char* head;
     } cases[] = {
         {UNITS_METRIC, "fixes: 296 (0 skipped)\n"
@@ -157,11 +157,11 @@ TEST(Statistics, TheSharedWalkOpensWithItsFourLines)
     };
     for (const auto& c : cases) {
         reset_track_state();
-        set_statistics_units(c.units);
+        set_units(c.units);
         testing::internal::CaptureStdout();
         load_track(walk.c_str());
         testing::internal::GetCapturedStdout();
-        set_statistics_units(UNITS_METRIC);
+        set_units(UNITS_METRIC);
         std::string block = statistics_text();
         EXPECT_EQ(block.substr(0, strlen(c.head)), c.head) << block;
         /* The V= field is miles an hour as recorded, jump and all. */
@@ -308,7 +308,7 @@ TEST(Statistics, FixesWithoutTimeGiveNoTimesAndNoSpeeds)
         prepare_replay();
         for (int k = 0; k <= 100; ++k) {
             double t = replay_duration() * k / 100;
-            ReplayMoment m;
+            MomentFigures m;
             ASSERT_TRUE(replay_moment(t, &m)) << c.name;
             if (!std::isnan(m.utc)) {
                 EXPECT_GE(m.utc, s.start) << c.name << " at " << t;
@@ -371,7 +371,7 @@ TEST(Statistics, TheTopSpeedIsNotOneJumpOfTheReceiver)
 }
 
 /* A track of the altitudes, a fix a minute. */
-std::string with_altitudes(const std::vector<double>& altitudes, StatisticsUnits units)
+std::string with_altitudes(const std::vector<double>& altitudes, Units units)
 {
     std::string text;
     for (size_t i = 0; i < altitudes.size(); ++i)
@@ -385,7 +385,7 @@ TEST(Statistics, AscentAndDescentIgnoreNoiseBelowTheFilter)
     const struct {
         const char* name;
         std::vector<double> altitudes;
-        StatisticsUnits units;
+        Units units;
         const char* lowest;
         const char* highest;
         const char* ascent;
@@ -459,11 +459,11 @@ TEST(Statistics, ImperialUnitsGiveMilesMilesAnHourAndFeet)
     EXPECT_EQ(e2e_labelled(metric, "moving speed"), "24.1 km/h") << metric;
     EXPECT_EQ(e2e_labelled(metric, "recorded speed"), "24.1 to 24.1 km/h") << metric;
     EXPECT_EQ(e2e_labelled(metric, "ascent"), "122 m") << metric;
-    StatisticsUnits units = UNITS_METRIC;
-    EXPECT_TRUE(statistics_units_named("imperial", &units));
+    Units units = UNITS_METRIC;
+    EXPECT_TRUE(units_named("imperial", &units));
     EXPECT_EQ(units, UNITS_IMPERIAL);
-    EXPECT_FALSE(statistics_units_named("furlongs", &units));
-    EXPECT_FALSE(statistics_units_named("", &units));
+    EXPECT_FALSE(units_named("furlongs", &units));
+    EXPECT_FALSE(units_named("", &units));
 }
 
 TEST(Statistics, AHeightChangeComputesTheTextAgainFromTheAltitudes)
@@ -471,11 +471,11 @@ TEST(Statistics, AHeightChangeComputesTheTextAgainFromTheAltitudes)
     std::string block = with_altitudes({500, 520, 510, 530}, UNITS_METRIC);
     EXPECT_EQ(e2e_labelled(block, "ascent"), "40 m") << block;
     /* Units set after the load show in the text only once it is made again. */
-    set_statistics_units(UNITS_IMPERIAL);
+    set_units(UNITS_IMPERIAL);
     testing::internal::CaptureStdout();
     exaggerate_heights(4);
     testing::internal::GetCapturedStdout();
-    set_statistics_units(UNITS_METRIC);
+    set_units(UNITS_METRIC);
     std::string after = statistics_text();
     EXPECT_EQ(e2e_labelled(after, "ascent"), "131 ft") << "the altitudes, not the drawn heights";
     EXPECT_EQ(after, format_statistics(track_statistics, UNITS_IMPERIAL));

@@ -5,6 +5,7 @@
  */
 #include "navigation/map_scale.h"
 
+#include "base/units.h"
 #include "track/geodesy.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,36 @@ TEST(MapScale, TheBarTakesTheLongestRoundLengthThatFits)
         char text[32];
         format_length(round, text, sizeof text);
         EXPECT_EQ(std::string(text), c.text) << c.most;
+    }
+}
+
+/* In imperial units the bar is a round number of feet below a mile and
+   of miles from one on; in metric, the round metres as ever. */
+TEST(MapScale, TheBarIsRoundInTheUsersUnits)
+{
+    const struct {
+        double most;
+        const char* imperial;
+        const char* metric;
+    } cases[] = {
+        {1.0, "2 ft", "1 m"},        {100.0, "200 ft", "100 m"},  {999.0, "2000 ft", "500 m"},
+        {1600.0, "5000 ft", "1 km"}, {1609.344, "1 mi", "1 km"},  {2400.0, "1 mi", "2 km"},
+        {8100.0, "5 mi", "5 km"},    {87000.0, "50 mi", "50 km"}, {0.0, "0 ft", "0 m"},
+        {NAN, "0 ft", "0 m"},
+    };
+    for (const auto& c : cases) {
+        char text[32];
+        set_units(UNITS_IMPERIAL);
+        double length = scale_length(c.most);
+        if (c.most > 0) {
+            EXPECT_LE(length, c.most * (1 + 1e-12)) << c.most << " m: no longer than the room";
+        }
+        format_length(length, text, sizeof text);
+        EXPECT_EQ(std::string(text), c.imperial) << c.most;
+        set_units(UNITS_METRIC);
+        EXPECT_EQ(scale_length(c.most), round_scale_length(c.most)) << c.most;
+        format_length(scale_length(c.most), text, sizeof text);
+        EXPECT_EQ(std::string(text), c.metric) << c.most;
     }
 }
 

@@ -3,16 +3,19 @@
  * real window: the frames per second for every track and window shape,
  * moved by the orbit; the legend and its numbers; the scale bar; the north
  * arrow, which points where north is and turns with the trackball; the
- * colourings of k; and the statistics and help panels.
+ * colourings of k; the legend in the user's units; and the statistics and
+ * help panels.
  */
 #include "support/key_list.h"
 #include "support/viewer_fixture.h"
 
+#include "base/units.h"
 #include "curves/colouring.h"
 #include "curves/curve_controls.h"
 #include "load/load.h"
 #include "view/input.h"
 #include "navigation/map_scale.h"
+#include "overlay/hud.h"
 #include "overlay/panels.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +205,73 @@ TEST(Panels, TheLegendShowsTheBandsOfTheCurvesAndItsNumbersFollowTheThreshold)
     EXPECT_NE(region_bytes(at_10, numbers), region_bytes(at_11, numbers));
     keyboard('-', 0, 0);
     EXPECT_EQ(region_bytes(draw(), numbers), region_bytes(at_10, numbers));
+}
+
+/* The black ink of r as rows of '#' and '.', cut to the box of its ink. */
+std::string ink_of(const Picture& picture, Region r)
+{
+    int left = r.left + r.width, right = -1, bottom = r.bottom + r.height, top = -1;
+    for (int y = r.bottom; y < r.bottom + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x)
+            if (is_black(picture.at(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::min(bottom, y);
+                top = std::max(top, y);
+            }
+    std::string rows;
+    for (int y = bottom; y <= top; ++y) {
+        for (int x = left; x <= right; ++x)
+            rows += is_black(picture.at(x, y)) ? '#' : '.';
+        rows += '\n';
+    }
+    return rows;
+}
+
+/* The ink of text in the panels' font, written alone on a white window. */
+std::string ink_written(const char* text)
+{
+    float clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    reshape(SIZE, SIZE);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    begin_window_drawing();
+    draw_ink(20, 100, text);
+    end_window_drawing();
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    Picture written = {SIZE, SIZE, read_pixels(GL_BACK, SIZE, SIZE)};
+    return ink_of(written, {0, 80, SIZE, 40});
+}
+
+/* The legend's title line, above its colour bar. */
+const Region LEGEND_TITLE = {10, 43, 220, 16};
+
+TEST(Panels, TheLegendSaysTheUsersUnits)
+{
+    const struct {
+        Units units;
+        int colouring;
+        const char* title;
+    } cases[] = {
+        {UNITS_METRIC, COLOURING_SPEED, "speed, km/h"},
+        {UNITS_METRIC, COLOURING_HEIGHT, "height, m"},
+        {UNITS_IMPERIAL, COLOURING_SPACING, "spacing, ft"},
+        {UNITS_IMPERIAL, COLOURING_SPEED, "speed, mph"},
+        {UNITS_IMPERIAL, COLOURING_RECORDED_SPEED, "recorded speed, mph"},
+        {UNITS_IMPERIAL, COLOURING_HEIGHT, "height, ft"},
+    };
+    for (const auto& c : cases) {
+        load_line_at(45.77, 14.36);
+        overlay_text[0] = '\0';
+        set_units(c.units);
+        curves_shown = true;
+        colouring = c.colouring;
+        std::string title = ink_of(draw(), LEGEND_TITLE);
+        EXPECT_EQ(title, ink_written(c.title)) << c.title << ":\n" << title;
+    }
+    set_units(UNITS_METRIC);
+    colouring = COLOURING_SPACING;
 }
 
 TEST(Panels, KColoursThePointsBySpeedRecordedSpeedAndHeight)

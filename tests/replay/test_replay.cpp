@@ -2,12 +2,14 @@
  * test_replay.cpp - the replay's moments against the exact answer on a
  * straight line ridden at one speed and on a circle, its rates and jumps,
  * pauses in the recording crossed at once, and fixes out of time order
- * played in file order and reported once.
+ * played in file order and reported once; its distance and speed those of
+ * the statistics, whatever the height exaggeration.
  */
 #include "support/kestrim_run.h"
 #include "support/track_state.h"
 
 #include "track/frame_fixes.h"
+#include "track/geodesy.h"
 #include "load/load.h"
 #include "load/load_hooks.h"
 #include "replay/replay.h"
@@ -59,6 +61,13 @@ double distance(const double a[3], const double b[3])
                      std::pow(a[2] - b[2], 2));
 }
 
+/* The geodesic between the places of frames i and j as their lines write them. */
+double geodesic_between(size_t i, size_t j)
+{
+    return geodesic_distance(frame_fixes[i].latitude, frame_fixes[i].longitude,
+                             frame_fixes[j].latitude, frame_fixes[j].longitude);
+}
+
 void ecef_of(size_t i, double xyz[3])
 {
     xyz[0] = frames[i]->ecef_x;
@@ -81,7 +90,7 @@ TEST(Replay, OnAStraightLineAtOneSpeedTheMarkerIsWhereTheClockSays)
     ASSERT_EQ(frames.size(), 50u);
     EXPECT_DOUBLE_EQ(replay_duration(), 98.0);
     for (double t : {0.0, 0.5, 1.0, 13.25, 47.9, 60.0, 97.0, 97.999, 98.0}) {
-        ReplayMoment m;
+        MomentFigures m;
         ASSERT_TRUE(replay_moment(t, &m));
         /* The exact place: t * 10 m along the line, between fixes t / 2 apart. */
         size_t i = std::min(static_cast<size_t>(t / 2), frames.size() - 2);
@@ -93,18 +102,15 @@ TEST(Replay, OnAStraightLineAtOneSpeedTheMarkerIsWhereTheClockSays)
         /* The curve's coefficients are floats: half a metre this far out. */
         EXPECT_LT(distance(m.ecef, exact), 0.6) << t;
         EXPECT_NEAR(m.utc, START + t, 1e-6) << t;
+        /* Along the ellipsoid from fix to fix, as the statistics measure. */
         double along = 0;
-        for (size_t k = 0; k < i; ++k) {
-            double p[3], q[3];
-            ecef_of(k, p);
-            ecef_of(k + 1, q);
-            along += distance(p, q);
-        }
-        EXPECT_NEAR(m.metres, along + u * distance(a, b), 1e-6) << t;
+        for (size_t k = 0; k < i; ++k)
+            along += geodesic_between(k, k + 1);
+        EXPECT_NEAR(m.metres, along + u * geodesic_between(i, i + 1), 1e-6) << t;
         EXPECT_NEAR(m.speed, 10.0, 0.01) << t;
         EXPECT_NEAR(m.height, 300.0, 1e-9) << t;
     }
-    ReplayMoment before, after;
+    MomentFigures before, after;
     replay_moment(-5, &before);
     replay_moment(500, &after);
     EXPECT_NEAR(before.utc, START, 1e-9) << "clamped to the first fix";
@@ -137,7 +143,7 @@ TEST(Replay, OnACircleTheMarkerKeepsToTheCircleAtTheAngleTheClockSays)
     }
     /* The inner frames have cubics; the first segment is a chord. */
     for (double t = 10; t <= 700; t += 3.7) {
-        ReplayMoment m;
+        MomentFigures m;
         ASSERT_TRUE(replay_moment(t, &m));
         double d[3] = {m.ecef[0] - centre[0], m.ecef[1] - centre[1], m.ecef[2] - centre[2]};
         double x = d[0] * e1[0] + d[1] * e1[1] + d[2] * e1[2];
@@ -213,7 +219,7 @@ TEST(Replay, APauseInTheRecordingIsCrossedAtOnce)
         fixes.push_back({i + (i >= 20 ? 3600.0 : 0.0), 5.0 * i, 0, 11.18});
     load_fixes(fixes);
     EXPECT_DOUBLE_EQ(replay_duration(), 38.0) << "19 s, the gap as none, 19 s";
-    ReplayMoment before, at, after;
+    MomentFigures before, at, after;
     replay_moment(18.99, &before);
     replay_moment(19.0, &at);
     replay_moment(19.5, &after);
@@ -245,7 +251,7 @@ TEST(Replay, FixesOutOfTimeOrderArePlayedInFileOrderAndReportedOnce)
     /* Along the file: each moment further north than the one before. */
     double last_metres = -1;
     for (double t = 0; t <= 27; t += 0.25) {
-        ReplayMoment m;
+        MomentFigures m;
         replay_moment(t, &m);
         EXPECT_GT(m.metres, last_metres) << t;
         last_metres = m.metres;
@@ -268,16 +274,93 @@ TEST(Replay, ATrackWithoutTimesHasNothingToPlay)
     frame_fixes.pop_back();
 }
 
+/* The walk of the README's pictures, as the viewer loads it. */
+void load_walk()
+{
+    reset_track_state();
+    testing::internal::CaptureStdout();
+    load_track(source_path("data/walk-short.track").c_str());
+    testing::internal::GetCapturedStdout();
+}
+
+void exaggerate_quietly(int factor)
+{
+    testing::internal::CaptureStdout();
+    exaggerate_heights(factor);
+    testing::internal::GetCapturedStdout();
+}
+
+/* At the last fix the replay's distance from the start is the panel's
+   distance, to the last bit, at 1x and after x x x x (16x): whether the
+   replay was asked for before the relief was raised or only after. */
+TEST(Replay, AtTheLastFixTheDistanceIsTheStatisticsWhateverTheExaggeration)
+{
+    for (bool asked_at_start : {true, false}) {
+        load_walk();
+        ASSERT_EQ(frames.size(), 296u);
+        for (int factor : {1, 2, 4, 8, 16}) {
+            if (factor > 1)
+                exaggerate_quietly(factor);
+            if (!asked_at_start && factor < 16)
+                continue;
+            MomentFigures end;
+            replay_to_end();
+            ASSERT_TRUE(replay_moment(replay_time, &end));
+            std::string at = (asked_at_start ? "asked at start, " : "asked at 16x, ") +
+                             std::to_string(factor) + "x";
+            EXPECT_EQ(end.metres, track_statistics.metres) << at;
+            EXPECT_EQ(e2e_labelled(format_moment(end), "from start"), "13.676 km") << at;
+            EXPECT_EQ(e2e_labelled(statistics_text(), "distance"), "13.676 km") << at;
+        }
+        exaggerate_quietly(1);
+    }
+}
+
+/* } after a load goes to the last fix of the track just loaded, before
+   the replay has been asked for anything else. */
+TEST(Replay, TheEndKeyAfterALoadGoesToTheEndOfTheNewTrack)
+{
+    load_fixes(straight_line(5));
+    EXPECT_DOUBLE_EQ(replay_duration(), 8.0);
+    std::string text;
+    for (const Fix& f : straight_line(50))
+        text += line_of(f);
+    reset_track_state();
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    load_track_stream(in, "longer.track");
+    testing::internal::GetCapturedStdout();
+    replay_to_end();
+    EXPECT_DOUBLE_EQ(replay_time, 98.0);
+    replay_to_start();
+}
+
+/* The speed is the step's, from the fixes' times and places: the V=
+   field, here all wrong, is not read. */
+TEST(Replay, TheSpeedIsThatOfTheStepFromTheFixesTimesAndPlaces)
+{
+    std::vector<Fix> line = straight_line(20);
+    for (size_t i = 0; i < line.size(); ++i)
+        line[i].mph = i % 2 ? 0.0 : 90.0;
+    load_fixes(line);
+    for (double t : {0.0, 1.0, 7.5, 36.0, 37.9, 38.0}) {
+        MomentFigures m;
+        ASSERT_TRUE(replay_moment(t, &m));
+        size_t i = std::min(static_cast<size_t>(t / 2), frames.size() - 2);
+        EXPECT_NEAR(m.speed, geodesic_between(i, i + 1) / 2.0, 1e-9) << t;
+    }
+}
+
 TEST(Replay, TheMomentsLinesAreInTheStatisticsUnits)
 {
-    MomentFigures m = {START + 0.5, 3210.0, 6.5, 551.4};
+    MomentFigures m = {START + 0.5, 3210.0, 6.5, 551.4, {0, 0, 0}};
     EXPECT_EQ(format_moment(m), "time: 2010-07-24 19:33:20.500 UTC\nfrom start: 3.210 km\n"
                                 "speed: 23.4 km/h\nheight: 551 m\n");
-    set_statistics_units(UNITS_IMPERIAL);
+    set_units(UNITS_IMPERIAL);
     m.height = NAN;
     EXPECT_EQ(format_moment(m), "time: 2010-07-24 19:33:20.500 UTC\nfrom start: 1.995 mi\n"
                                 "speed: 14.5 mph\n");
-    set_statistics_units(UNITS_METRIC);
+    set_units(UNITS_METRIC);
 }
 
 } // namespace
