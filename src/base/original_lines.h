@@ -4,8 +4,7 @@
  *
  * Users and their scripts know the viewer by these lines, misspellings
  * and odd spacing included: they are printed exactly so and must not be
- * "corrected".  Each is a printf format for say() (messages.h).  The
- * help of the h key is kept with the key table.
+ * "corrected".  Each is a printf format for say() (messages.h).
  *
  * Entry points: the ORIGINAL_* formats below.
  */
@@ -68,5 +67,20 @@
 #define ORIGINAL_MOUSE_MOVED "mouse moved at %d, %d\n"
 /* NOTE: the original program's text: the eye's place after a mode. */
 #define ORIGINAL_EYE "ex = %f, ey = %f\n"
+
+/* NOTE: the original program's help of the h key, "perspetive" and the
+   missing "be" included, its last line without a newline; it names
+   upper-case keys of its own day, which the key table's help replaces. */
+#define ORIGINAL_HELP                                                                              \
+    "F - draw in polygons\n"                                                                       \
+    "N - draw in normals\n"                                                                        \
+    "L - toggle lighting\n"                                                                        \
+    "M - toggle material\n"                                                                        \
+    "V - toggle perspetive\n"                                                                      \
+    "S - toggle smooth shading\n"                                                                  \
+    "C - toggle cartoon rendering\n"                                                               \
+    "R - reset model\n"                                                                            \
+    "Q - quit program\n"                                                                           \
+    "\nTranslations and Transformations can accessed by right clicking"
 
 #endif

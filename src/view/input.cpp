@@ -70,17 +70,7 @@ void set_material(Material material)
 
 static void print_help()
 {
-    printf("F - draw in polygons\n");
-    printf("N - draw in normals\n");
-    printf("L - toggle lighting\n");
-    printf("M - toggle material\n");
-    printf("V - toggle perspetive\n");
-    printf("S - toggle smooth shading\n");
-    printf("C - toggle cartoon rendering\n");
-    printf("R - reset model\n");
-    printf("Q - quit program\n");
-    printf("\nTranslations and Transformations can accessed by right clicking");
-    fflush(stdout);
+    say("%s", ORIGINAL_HELP);
 }
 
 /* The model matrix back to the identity, as GL makes it. */
