@@ -112,8 +112,8 @@ working; again, the view turns about the track's centre once more)"},
      R"(redraw)"},
     {nullptr, nullptr, {{'r', ACTION_RESET_VIEW}}, "reset the view", true,
      R"(reset the view)"},
-    /* NOTE: h prints the original program's own help text, print_help() in
-       view/input.cpp, kept word for word on purpose: its upper-case keys
+    /* NOTE: h prints the original program's own help text, ORIGINAL_HELP in
+       base/original_lines.h, kept word for word on purpose: its upper-case keys
        (most of which do nothing here) and its misspelling "perspetive"
        included.  This row describes it; it does not replace it. */
     {nullptr, nullptr, {{'h', ACTION_PRINT_HELP}}, "the original short help on standard output",
