@@ -1,8 +1,11 @@
 /*
  * fuzz_load.cpp - libFuzzer target over the track loader.
  *
- * Each input is loaded as a track file by the viewer's own load driver,
- * load_track_stream().  The loaded track is then checked, and any broken
+ * Each input is written into a file in memory (memfd) and loaded as the
+ * viewer loads a track file, by load_track() on its /proc/self/fd path:
+ * the file is opened, checked and read by the viewer's own line loop
+ * (read_file_lines(), line_reader.h), chunk by chunk, as for a file on
+ * disk.  The loaded track is then checked, and any broken
  * invariant aborts, so that libFuzzer keeps the input as a crash.  The
  * input's first line is also scanned by the fast fix-line scanner and by
  * sscanf with the template, which must agree.  Built by the fuzz preset and
@@ -22,8 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
-#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 /* A tangent is a unit vector or, for a frame that has none, zero; floats
    of a unit vector keep its length this close to 1. */
@@ -137,6 +140,19 @@ static void check_scanner(const uint8_t* data, size_t size)
     }
 }
 
+static int input_fd = -1;        /* the file in memory each input is written into */
+static char input_path[32] = ""; /* its /proc/self/fd path, which the loader opens */
+
+/* The input as the whole of the file in memory. */
+static void write_input(const uint8_t* data, size_t size)
+{
+    if (ftruncate(input_fd, 0) != 0 ||
+        (size > 0 && pwrite(input_fd, data, size, 0) != static_cast<ssize_t>(size))) {
+        perror("fuzz_load: the input file in memory");
+        abort();
+    }
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     (void)argc;
@@ -144,6 +160,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     /* The loader reports every line on stdout; libFuzzer reports on stderr. */
     if (freopen("/dev/null", "w", stdout) == nullptr)
         abort();
+    input_fd = memfd_create("fuzz.track", MFD_CLOEXEC);
+    if (input_fd < 0) {
+        perror("fuzz_load: memfd_create");
+        abort();
+    }
+    snprintf(input_path, sizeof input_path, "/proc/self/fd/%d", input_fd);
     return 0;
 }
 
@@ -151,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     check_scanner(data, size);
     reset_track_state();
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    load_track_stream(in, "fuzz");
+    write_input(data, size);
+    load_track(input_path);
     check_loaded_track();
     free_frames();
     return 0;

@@ -12,13 +12,13 @@
 #include "terminal_progress.h"
 
 #include "load_progress.h"
+#include "progress_text.h"
 
 #include <cstdio>
 #include <unistd.h>
 
 static const double REDRAW_SECONDS = 0.1; /* at least, between two drawings of the line */
-static const double BYTES_PER_MB = 1e6;
-static const char ERASE[] = "\r\033[K"; /* to the line's start, then clear it */
+static const char ERASE[] = "\r\033[K";   /* to the line's start, then clear it */
 
 static bool line_shown = false;     /* the line is on the terminal now */
 static double line_drawn_at = -1.0; /* when it was last written; -1: never */
@@ -45,18 +45,6 @@ void erase_terminal_line()
     line_shown = false;
 }
 
-/* "reading 45% (250 of 557 MB), 3.2 s", or the step and the time. */
-static void describe(const LoadProgress& progress, char* text, size_t size)
-{
-    double seconds = progress.now - progress.started;
-    if (progress.step == LOAD_READING && progress.bytes_total > 0)
-        snprintf(text, size, "loading: reading %.0f%% (%.0f of %.0f MB), %.1f s",
-                 100.0 * progress.bytes_read / progress.bytes_total,
-                 progress.bytes_read / BYTES_PER_MB, progress.bytes_total / BYTES_PER_MB, seconds);
-    else
-        snprintf(text, size, "loading: %s, %.1f s", load_step_name(progress.step), seconds);
-}
-
 static void on_load_progress(const LoadProgress& progress, ProgressEvent event)
 {
     /* A step's messages follow right after it begins: its line shows at
@@ -68,7 +56,7 @@ static void on_load_progress(const LoadProgress& progress, ProgressEvent event)
     if (progress.now - progress.started < TERMINAL_LINE_AFTER_SECONDS)
         return;
     char text[96];
-    describe(progress, text, sizeof text);
+    describe_load_progress(progress, PROGRESS_ON_TERMINAL, text, sizeof text);
     show_terminal_line(text, progress.now);
 }
 

@@ -13,6 +13,8 @@
  */
 #include "private_display.h"
 
+#include "../base/child_process.h"
+
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -53,17 +55,7 @@ static void stop_private_display()
 {
     if (xvfb_pid <= 0)
         return;
-    kill(xvfb_pid, SIGTERM);
-    int status;
-    for (int waited = 0; waited < STOP_MILLISECONDS; waited += 10) {
-        if (waitpid(xvfb_pid, &status, WNOHANG) != 0) {
-            xvfb_pid = -1;
-            return;
-        }
-        usleep(10000);
-    }
-    kill(xvfb_pid, SIGKILL);
-    waitpid(xvfb_pid, &status, 0);
+    stop_child(xvfb_pid, STOP_MILLISECONDS, STOP_CHILD);
     xvfb_pid = -1;
 }
 

@@ -205,9 +205,10 @@ static void append_samples(const TrackPoint* frame, SegmentAt segment_at, CurveL
         sample.ecef_x = xyz[0];
         sample.ecef_y = xyz[1];
         sample.ecef_z = xyz[2];
-        sample.view_x = to_display_x(xyz[0]);
-        sample.view_y = to_display_y(xyz[1]);
-        sample.view_z = to_display_z(xyz[2]);
+        DisplayPosition display = to_display(xyz[0], xyz[1], xyz[2]);
+        sample.view_x = display.x;
+        sample.view_y = display.y;
+        sample.view_z = display.z;
         list->push_back(sample);
     }
 }

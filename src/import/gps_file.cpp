@@ -27,6 +27,7 @@
  */
 #include "gps_file.h"
 
+#include "../base/child_process.h"
 #include "../base/clock.h"
 #include "../base/terminal_progress.h"
 #include "../base/text_format.h"
@@ -316,18 +317,6 @@ static int next_signal(int signals, int ms)
     return read(signals, &info, sizeof info) == sizeof info ? static_cast<int>(info.ssi_signo) : 0;
 }
 
-/* TERM to the converter's group (kestrim-import then stops gpsbabel and
-   removes its files), KILL after a grace. */
-static void stop_converter(pid_t converter, int signals)
-{
-    kill(-converter, SIGTERM);
-    kill(converter, SIGTERM); /* before it has made its group */
-    long long deadline = milliseconds_now() + CONVERTER_GRACE_MS;
-    while (!has_ended(converter) && milliseconds_now() < deadline)
-        next_signal(signals, POLL_MS);
-    reap_converter(converter);
-}
-
 /* Waits for the converter to end (true, *status set), or for the viewer to
    go or ask the end of the conversion by a signal (false, the converter
    stopped). */
@@ -347,7 +336,9 @@ static bool watch_converter(pid_t converter, int signals, int link, int* status)
         if (signal_number != 0 && signal_number != SIGCHLD)
             break;
     }
-    stop_converter(converter, signals);
+    /* TERM to the converter's group: kestrim-import then stops gpsbabel
+       and removes its files. */
+    stop_child(converter, CONVERTER_GRACE_MS, STOP_GROUP);
     return false;
 }
 
@@ -538,12 +529,8 @@ static void end_watcher()
 {
     if (conversion.watcher < 0)
         return;
-    kill(conversion.watcher, SIGTERM);
-    int status;
-    if (!reap_watcher(WATCHER_GRACE_MS, &status)) {
-        kill(conversion.watcher, SIGKILL);
-        reap_watcher(WATCHER_GRACE_MS, &status);
-    }
+    stop_child(conversion.watcher, WATCHER_GRACE_MS, STOP_CHILD);
+    conversion.watcher = -1;
 }
 
 /* The viewer is done with the folder: the watcher removes it, and so does
@@ -809,16 +796,21 @@ static bool take_conversion(const char* path, GpsFile* file)
     return true;
 }
 
-bool open_gps_file(const char* path, const char* format, GpsFile* file)
+/* The time the conversion of the file at path is given, by its size. */
+static double time_limit_for(const char* path)
 {
-    file->read_path = path;
-    file->converted = false;
-    if (format == nullptr && how_to_read(path) == READ_AS_TRACK)
-        return true;
-    if (!make_private_folder())
-        return fail_with_errno(path, "no private folder for the conversion in " + temp_root);
     struct stat input;
-    double limit = conversion_time_limit(stat(path, &input) == 0 ? input.st_size : 0);
+    return conversion_time_limit(stat(path, &input) == 0 ? input.st_size : 0);
+}
+
+/* Runs the conversion to its end.  The viewer's interruptions are caught
+   meanwhile, so that a Ctrl-C first has the watcher end the converter and
+   the folder removed, and only then ends the viewer.  False, after the
+   line that says why, when the converter could not start or did not end
+   within its time. */
+static bool run_conversion(const char* path, const char* format, ConverterEnd* end)
+{
+    double limit = time_limit_for(path);
     conversion.said.clear();
     conversion.errors.clear();
     interruption = 0;
@@ -829,21 +821,42 @@ bool open_gps_file(const char* path, const char* format, GpsFile* file)
         errno = error;
         return fail_with_errno(path, std::string("cannot start ") + CONVERTER);
     }
-    ConverterEnd end = {0, 0};
-    Outcome outcome = wait_for_converter(path, limit, &end);
+    Outcome outcome = wait_for_converter(path, limit, end);
     catch_interruptions(SIG_DFL);
     if (interruption != 0) /* came as the converter ended */
         end_by_interruption(interruption);
     if (outcome == TIMED_OUT)
         return fail(path, timed_out(limit));
+    return true;
+}
+
+/* What the converter's end means for the file: a kind it does not know
+   is read as a track, as the viewer always has (unless the user named a
+   format); any other failure is said; a conversion is taken. */
+static bool take_end(const char* path, const char* format, const ConverterEnd& end, GpsFile* file)
+{
     bool exited = end.exec_error == 0 && WIFEXITED(end.status);
     if (exited && WEXITSTATUS(end.status) == UNKNOWN_KIND_STATUS && format == nullptr) {
-        let_go_of_conversion(); /* no GPS file it knows: read as a track, as ever */
+        let_go_of_conversion();
         return true;
     }
     if (!exited || WEXITSTATUS(end.status) != 0)
         return fail(path, failure_of(end));
     return take_conversion(path, file);
+}
+
+bool open_gps_file(const char* path, const char* format, GpsFile* file)
+{
+    file->read_path = path;
+    file->converted = false;
+    if (format == nullptr && how_to_read(path) == READ_AS_TRACK)
+        return true;
+    if (!make_private_folder())
+        return fail_with_errno(path, "no private folder for the conversion in " + temp_root);
+    ConverterEnd end = {0, 0};
+    if (!run_conversion(path, format, &end))
+        return false;
+    return take_end(path, format, end, file);
 }
 
 void forget_gps_file(GpsFile* file)

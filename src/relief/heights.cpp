@@ -9,7 +9,7 @@
  */
 #include "heights.h"
 
-#include "../track/display_mapping.h"
+#include "../track/fix_position.h"
 #include "../track/geodesy.h"
 #include "../base/messages.h"
 #include "../base/text_format.h"
@@ -35,11 +35,9 @@ double fix_height(const TrackPoint* point)
 /* Earth-centred and display coordinates from latitude, longitude and height. */
 static void convert(TrackPoint* point)
 {
-    geodetic_to_ecef(point->latitude, point->longitude, fix_height(point), &point->ecef_x,
-                     &point->ecef_y, &point->ecef_z);
-    point->view_x = to_display_x(point->ecef_x);
-    point->view_y = to_display_y(point->ecef_y);
-    point->view_z = to_display_z(point->ecef_z);
+    double ecef[3];
+    fix_ecef(point->latitude, point->longitude, fix_height(point), ecef);
+    place_track_point(point, ecef);
 }
 
 static void count_altitudes()

@@ -31,9 +31,10 @@ static double last_step_seconds = -1;       /* the clock at the last step; -1: n
 
 static void to_view(const double ecef[3], float view[3])
 {
-    view[0] = static_cast<float>(to_display_x(ecef[0]));
-    view[1] = static_cast<float>(to_display_y(ecef[1]));
-    view[2] = static_cast<float>(to_display_z(ecef[2]));
+    DisplayPosition display = to_display(ecef[0], ecef[1], ecef[2]);
+    view[0] = static_cast<float>(display.x);
+    view[1] = static_cast<float>(display.y);
+    view[2] = static_cast<float>(display.z);
 }
 
 /* The moment, trail and text of the replay time, when it has moved. */

@@ -98,11 +98,13 @@ void draw_tangent_lines()
     glBegin(GL_LINES);
     for (size_t i = 1; i + 1 < frames.size(); ++i) {
         const TrackPoint* p = frames[i];
-        glVertex3d(to_display_x(cubic_coefficient(p, AXIS_X, CUBIC_D)),
-                   to_display_y(cubic_coefficient(p, AXIS_Y, CUBIC_D)),
-                   to_display_z(cubic_coefficient(p, AXIS_Z, CUBIC_D)));
-        glVertex3d(to_display_x(p->control_point[0]), to_display_y(p->control_point[1]),
-                   to_display_z(p->control_point[2]));
+        DisplayPosition start =
+            to_display(cubic_coefficient(p, AXIS_X, CUBIC_D), cubic_coefficient(p, AXIS_Y, CUBIC_D),
+                       cubic_coefficient(p, AXIS_Z, CUBIC_D));
+        DisplayPosition control =
+            to_display(p->control_point[0], p->control_point[1], p->control_point[2]);
+        glVertex3d(start.x, start.y, start.z);
+        glVertex3d(control.x, control.y, control.z);
     }
     glEnd();
 }
@@ -124,7 +126,8 @@ void draw_bessel_segment()
     for (int i = 0; i < count; ++i) {
         double xyz[3];
         bessel_at(frame, sample_parameter(i), xyz);
-        glVertex3d(to_display_x(xyz[0]), to_display_y(xyz[1]), to_display_z(xyz[2]));
+        DisplayPosition sample = to_display(xyz[0], xyz[1], xyz[2]);
+        glVertex3d(sample.x, sample.y, sample.z);
     }
     glEnd();
 }

@@ -1,7 +1,7 @@
 /*
  * display_mapping.cpp - the one mapping from metres to display units.
  *
- * Inside the anchor's block, to_display_*() gives exactly the value of
+ * Inside the anchor's block, to_display() gives exactly the value of
  * scale_coordinate(); beyond it the value goes on past 10 or below 0.
  *
  * Entry points: see display_mapping.h.
@@ -52,17 +52,9 @@ bool display_anchor_is_set()
     return anchor_set;
 }
 
-double to_display_x(double x)
+DisplayPosition to_display(double x, double y, double z)
 {
-    return (x - anchor_x) * KM_PER_METRE;
-}
-
-double to_display_y(double y)
-{
-    return (y - anchor_y) * KM_PER_METRE;
-}
-
-double to_display_z(double z)
-{
-    return (z - anchor_z) * KM_PER_METRE;
+    DisplayPosition display = {(x - anchor_x) * KM_PER_METRE, (y - anchor_y) * KM_PER_METRE,
+                               (z - anchor_z) * KM_PER_METRE};
+    return display;
 }

@@ -6,12 +6,17 @@
  * block of its first fix, so that a track crossing a block edge stays in
  * one piece instead of wrapping back by 10 km.
  *
- * Entry points: scale_coordinate(), display_block_base(),
+ * Entry points: DisplayPosition, scale_coordinate(), display_block_base(),
  * set_display_anchor(), clear_display_anchor(), display_anchor_is_set(),
- * to_display_x(), to_display_y(), to_display_z().
+ * to_display().
  */
 #ifndef KESTRIM_DISPLAY_MAPPING_H
 #define KESTRIM_DISPLAY_MAPPING_H
+
+/* A position in the track's display kilometres. */
+struct DisplayPosition {
+    double x, y, z;
+};
 
 /* Signed remainder of |x| modulo 10000 m, in kilometres. */
 double scale_coordinate(double x);
@@ -28,9 +33,8 @@ void clear_display_anchor();
 /* True once a track's first fix has anchored the mapping. */
 bool display_anchor_is_set();
 
-/* The track's display coordinate of one Earth-centred coordinate. */
-double to_display_x(double x);
-double to_display_y(double y);
-double to_display_z(double z);
+/* The track's display position of an Earth-centred position; every
+   position drawn or kept in display units comes through here. */
+DisplayPosition to_display(double x, double y, double z);
 
 #endif

@@ -48,9 +48,10 @@ void compute_centre()
     raw_centre_x = sum_x / count;
     raw_centre_y = sum_y / count;
     raw_centre_z = sum_z / count;
-    centre_x = to_display_x(raw_centre_x);
-    centre_y = to_display_y(raw_centre_y);
-    centre_z = to_display_z(raw_centre_z);
+    DisplayPosition centre = to_display(raw_centre_x, raw_centre_y, raw_centre_z);
+    centre_x = centre.x;
+    centre_y = centre.y;
+    centre_z = centre.z;
 }
 
 void copy_centre()

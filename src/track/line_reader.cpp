@@ -2,17 +2,25 @@
  * line_reader.cpp - the chunked line reader.
  *
  * Each line is gathered from the chunks it spans, so that the reader costs
- * one copy of each kept byte and a memchr over the rest.
+ * one copy of each kept byte and a memchr over the rest.  The chunks come
+ * into one static buffer, the same for a file and a stream, so that the
+ * loop the tests and the fuzzer drive is the viewer's own.
  *
- * Entry points: start_lines(), feed_lines(), finish_lines(), read_lines().
+ * Entry points: start_lines(), feed_lines(), finish_lines(),
+ * read_chunked_lines(), read_file_lines(), read_lines().
  */
 #include "line_reader.h"
 
+#include "../base/load_progress.h"
+
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
-enum { READ_CHUNK_BYTES = 64 * 1024 }; /* read from a stream at a time */
+static const long long READ_CHUNK_BYTES = 64 * 1024; /* read at a time */
 
 void start_lines(LineReader* reader, long long first_line)
 {
@@ -101,11 +109,54 @@ void finish_lines(LineReader* reader, LineHandler handle, void* context)
         finish_line(reader, handle, context);
 }
 
+int read_chunked_lines(ChunkReader read_chunk, void* source, long long limit, LineHandler handle,
+                       void* context, long long first_line)
+{
+    static char chunk[READ_CHUNK_BYTES]; /* one reader at a time, as the viewer has */
+    LineReader reader;
+    start_lines(&reader, first_line);
+    long long read = 0;
+    while (read < limit) {
+        long long left = limit - read;
+        long long got =
+            read_chunk(source, chunk, left < READ_CHUNK_BYTES ? left : READ_CHUNK_BYTES);
+        if (got < 0) {
+            int error = errno;
+            finish_lines(&reader, handle, context); /* the lines read so far are kept */
+            return error;
+        }
+        if (got == 0)
+            break;
+        feed_lines(&reader, chunk, static_cast<size_t>(got), handle, context);
+        read += got;
+        count_bytes_read(got);
+    }
+    finish_lines(&reader, handle, context);
+    return 0;
+}
+
+/* The next bytes of the file open at *source; a read the system broke off
+   for a signal is made again. */
+static long long next_file_chunk(void* source, char* chunk, long long size)
+{
+    int fd = *static_cast<int*>(source);
+    ssize_t got;
+    while ((got = read(fd, chunk, static_cast<size_t>(size))) < 0 && errno == EINTR)
+        continue;
+    return got;
+}
+
+int read_file_lines(int fd, long long limit, LineHandler handle, void* context)
+{
+    return read_chunked_lines(next_file_chunk, &fd, limit, handle, context);
+}
+
 /* The next bytes the stream's buffer holds, at most size of them: 0 at the
    end.  Each call reads from the system at most once, so that when a read
    fails, every byte before it has already been handed on. */
-static std::streamsize next_chunk(std::streambuf* buffer, char* chunk, std::streamsize size)
+static long long next_stream_chunk(void* source, char* chunk, long long size)
 {
+    std::streambuf* buffer = static_cast<std::streambuf*>(source);
     if (buffer->sgetc() == EOF)
         return 0;
     std::streamsize waiting = buffer->in_avail();
@@ -116,12 +167,5 @@ static std::streamsize next_chunk(std::streambuf* buffer, char* chunk, std::stre
 
 void read_lines(std::istream& in, LineHandler handle, void* context, long long first_line)
 {
-    static char chunk[READ_CHUNK_BYTES]; /* one reader at a time, as the viewer has */
-    std::streambuf* buffer = in.rdbuf();
-    LineReader reader;
-    start_lines(&reader, first_line);
-    std::streamsize got;
-    while ((got = next_chunk(buffer, chunk, sizeof chunk)) > 0)
-        feed_lines(&reader, chunk, static_cast<size_t>(got), handle, context);
-    finish_lines(&reader, handle, context);
+    read_chunked_lines(next_stream_chunk, in.rdbuf(), LLONG_MAX, handle, context, first_line);
 }

@@ -22,8 +22,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const long long READ_CHUNK_BYTES = 64 * 1024; /* read from the file at a time */
-
 static const long long PSEUDO_FILE_BYTES = 16ll << 20;
 
 static char problem[128] = "";       /* why the last file was not read whole */
@@ -80,31 +78,14 @@ static bool looks_like_utf16(const unsigned char* bytes, ssize_t size)
 /* The lines of the first limit bytes of the file; false after a failed read. */
 static bool read_limited(int fd, long long limit, const char* path)
 {
-    static char chunk[READ_CHUNK_BYTES]; /* one reader at a time, as the viewer has */
-    LineReader reader;
-    start_lines(&reader);
-    while (load_progress.bytes_read < limit) {
-        long long left = limit - load_progress.bytes_read;
-        ssize_t got = read(fd, chunk, left < READ_CHUNK_BYTES ? left : READ_CHUNK_BYTES);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            /* The fixes read so far are kept. */
-            int error = errno;
-            finish_lines(&reader, parse_line_of, const_cast<char*>(path));
-            before_load_message();
-            printf("Could not read file %s: %s\n", path, strerror(error));
-            note_problem(strerror(error));
-            return false;
-        }
-        if (got == 0)
-            break;
-        feed_lines(&reader, chunk, static_cast<size_t>(got), parse_line_of,
-                   const_cast<char*>(path));
-        count_bytes_read(got);
-    }
-    finish_lines(&reader, parse_line_of, const_cast<char*>(path));
-    return true;
+    int error = read_file_lines(fd, limit, parse_line_of, const_cast<char*>(path));
+    if (error == 0)
+        return true;
+    /* The fixes read so far are kept. */
+    before_load_message();
+    printf("Could not read file %s: %s\n", path, strerror(error));
+    note_problem(strerror(error));
+    return false;
 }
 
 static void say_what_was_found(int fd, const char* path, long long fixes_before)

@@ -3,9 +3,11 @@
  *
  * The line reader (line_reader.h) hands each line's first 255 characters,
  * leading white space skipped, to the parser.  The parser scans a fix line
- * (fix_scanner.h), converts its position to Earth-centred and display
- * coordinates, widens the bounds and appends the record to frames, and
- * what the record does not keep of the fix to frame_fixes (frame_fixes.h).
+ * (fix_scanner.h), checks it, converts its position to Earth-centred and
+ * display coordinates (fix_position.h), widens the bounds and appends the
+ * record to frames, and what the record does not keep of the fix to
+ * frame_fixes (frame_fixes.h): each a function of its own below
+ * parse_fix_line().
  *
  * Diagnostics name the source and the line; after the first
  * MAX_REPORTED_LINES of one read, the rest are only counted, and said in
@@ -17,6 +19,7 @@
 #include "track_reader.h"
 
 #include "display_mapping.h"
+#include "fix_position.h"
 #include "frame_fixes.h"
 #include "geodesy.h"
 #include "line_reader.h"
@@ -192,69 +195,114 @@ static FrameFix full_fix(const char* line, const FixFields& fix)
     return full;
 }
 
-void parse_fix_line(const char* line, const char* source, long long line_number)
+/* A fix line scanned and checked: all its record is made of. */
+struct ReadFix {
+    FixFields fields;
+    double altitude;   /* above mean sea level; NaN when the line has none */
+    double undulation; /* of the geoid where the fix stands; 0 without an altitude */
+    double ecef[3];    /* Earth-centred position */
+};
+
+/* The altitude after the speed (A=), into fix->altitude; what is wrong
+   with it, or null when it is sound or absent. */
+static const char* read_altitude(const char* line, int speed_end, ReadFix* fix)
 {
-    if (line[0] != 'D')
-        return;
-    FixFields fix;
+    double altitude = NAN;
+    AltitudeField field =
+        speed_end >= 0 ? scan_altitude(line + speed_end, &altitude) : ALTITUDE_ABSENT;
+    fix->altitude = field == ALTITUDE_FOUND ? altitude : NAN;
+    if (field == ALTITUDE_NOT_FINITE)
+        return "no finite altitude";
+    if (field == ALTITUDE_OUT_OF_RANGE)
+        return "an altitude beyond -1,000 to 100,000 m";
+    return nullptr;
+}
+
+/* The fix's height above the ellipsoid.  An altitude is above the geoid,
+   so the geoid's undulation there is added, and kept in fix->undulation,
+   so that a new exaggeration does not ask the geoid grid again; a fix
+   without one stands FIX_HEIGHT_METRES above the ellipsoid itself. */
+static double height_above_ellipsoid(ReadFix* fix)
+{
+    fix->undulation = 0;
+    if (std::isnan(fix->altitude))
+        return FIX_HEIGHT_METRES;
+    fix->undulation = geoid_undulation(fix->fields.latitude, fix->fields.longitude);
+    return fix->altitude + fix->undulation;
+}
+
+/* Scans and checks a fix line into *fix, and works out where the fix is;
+   false, after saying why, when the line is no sound fix. */
+static bool read_fix(const char* line, const char* source, long long line_number, ReadFix* fix)
+{
     int speed_end = -1;
-    int fields = scan_fix_line(line, &fix, &speed_end);
+    int fields = scan_fix_line(line, &fix->fields, &speed_end);
     if (fields != FIX_FIELD_COUNT) {
         report_short_line(source, line_number, fields);
-        ++fix_count;
-        return;
+        return false;
     }
-    const char* wrong = wrong_field(fix);
-    double altitude = NAN;
-    AltitudeField altitude_field =
-        speed_end >= 0 ? scan_altitude(line + speed_end, &altitude) : ALTITUDE_ABSENT;
-    if (wrong == nullptr && altitude_field == ALTITUDE_NOT_FINITE)
-        wrong = "no finite altitude";
-    if (wrong == nullptr && altitude_field == ALTITUDE_OUT_OF_RANGE)
-        wrong = "an altitude beyond -1,000 to 100,000 m";
-    double undulation = 0, height = FIX_HEIGHT_METRES;
-    if (wrong == nullptr && altitude_field == ALTITUDE_FOUND) {
-        undulation = geoid_undulation(fix.latitude, fix.longitude);
-        height = altitude + undulation;
-    }
-    double x = 0, y = 0, z = 0;
+    const char* wrong = wrong_field(fix->fields);
+    if (wrong == nullptr)
+        wrong = read_altitude(line, speed_end, fix);
     if (wrong == nullptr) {
-        geodetic_to_ecef(fix.latitude, fix.longitude, height, &x, &y, &z);
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        double height = height_above_ellipsoid(fix);
+        if (!fix_ecef(fix->fields.latitude, fix->fields.longitude, height, fix->ecef))
             wrong = "no finite position";
     }
     if (wrong != nullptr) {
         report_line(source, line_number, "fix has %s", wrong);
-        ++fix_count;
-        return;
+        return false;
     }
+    return true;
+}
 
+/* A new record of the fix, all but its position. */
+static TrackPoint* record_of(const ReadFix& fix)
+{
+    const FixFields& f = fix.fields;
     TrackPoint* point = new_track_point();
-    point->day = fix.day;
-    point->hour = fix.hour;
-    point->minute = fix.minute;
-    point->seconds = fix.seconds;
-    point->time_of_period = has_no_date(fix) ? NAN
-                                             : fix.minute * 60.0f + fix.seconds +
-                                                   fix.hour * 3600.0f + fix.day * 86400.0f;
-    point->latitude = fix.latitude;
-    point->longitude = fix.longitude;
-    point->speed_mph = fix.speed;
-    point->altitude = altitude_field == ALTITUDE_FOUND ? altitude : NAN;
-    point->geoid_undulation = static_cast<float>(undulation);
-    point->ecef_x = x;
-    point->ecef_y = y;
-    point->ecef_z = z;
-    if (!display_anchor_is_set())
-        set_display_anchor(x, y, z);
-    point->view_x = to_display_x(x);
-    point->view_y = to_display_y(y);
-    point->view_z = to_display_z(z);
-    widen_bounds(point);
+    point->day = f.day;
+    point->hour = f.hour;
+    point->minute = f.minute;
+    point->seconds = f.seconds;
+    point->time_of_period =
+        has_no_date(f) ? NAN : f.minute * 60.0f + f.seconds + f.hour * 3600.0f + f.day * 86400.0f;
+    point->latitude = f.latitude;
+    point->longitude = f.longitude;
+    point->speed_mph = f.speed;
+    point->altitude = fix.altitude;
+    point->geoid_undulation = static_cast<float>(fix.undulation);
+    return point;
+}
 
+/* The track's first fix anchors the display mapping, so that a track
+   crossing a ten-kilometre block stays in one piece. */
+static void anchor_display_at_first(const double ecef[3])
+{
+    if (!display_anchor_is_set())
+        set_display_anchor(ecef[0], ecef[1], ecef[2]);
+}
+
+/* Every fix widens the bounds; only every sample_interval-th one, counted
+   over all fix lines, sound or not, becomes a frame. */
+static void keep_fix(const char* line, const ReadFix& fix)
+{
+    TrackPoint* point = record_of(fix);
+    anchor_display_at_first(fix.ecef);
+    place_track_point(point, fix.ecef);
+    widen_bounds(point);
     if (fix_count % sample_interval == 0) {
-        note_frame_fix(full_fix(line, fix));
+        note_frame_fix(full_fix(line, fix.fields));
         append_frame(point);
     }
+}
+
+void parse_fix_line(const char* line, const char* source, long long line_number)
+{
+    if (line[0] != 'D')
+        return;
+    ReadFix fix;
+    if (read_fix(line, source, line_number, &fix))
+        keep_fix(line, fix);
     ++fix_count;
 }

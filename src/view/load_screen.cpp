@@ -14,6 +14,7 @@
 #include "load_screen.h"
 
 #include "../base/load_progress.h"
+#include "../base/progress_text.h"
 #include "display.h"
 #include "../overlay/hud.h"
 #include "startup.h"
@@ -23,11 +24,9 @@
 #include <GL/freeglut_ext.h> /* glutMainLoopEvent, glutCloseFunc */
 
 #include <algorithm>
-#include <cstdio>
 
-static const double SHOW_AFTER_SECONDS = 0.5; /* of a load before the window shows it */
-static const double REDRAW_SECONDS = 0.1;     /* at least, between two drawings */
-static const double BYTES_PER_MB = 1e6;
+static const double SHOW_AFTER_SECONDS = 0.5;       /* of a load before the window shows it */
+static const double REDRAW_SECONDS = 0.1;           /* at least, between two drawings */
 static const float BAR_RGB[3] = {0.1f, 0.3f, 0.6f}; /* the share read, steel blue */
 static const float TRACK_RGB[3] = {1, 1, 1};        /* the share still to read */
 enum {
@@ -43,18 +42,6 @@ static void (*end_program_now)() = nullptr; /* for q and the close button; null:
 static bool window_taken = false;           /* the load-time callbacks are in */
 static double drawn_at = -1.0;              /* when the screen was last drawn; -1: not yet */
 static LoadProgress shown = {0, 0, 0, LOAD_IDLE, 0, 0}; /* what the screen shows */
-
-/* "reading 45% of 557 MB", or the step alone. */
-static void describe(char* text, size_t size)
-{
-    if (shown.step == LOAD_READING && shown.bytes_total > 0)
-        snprintf(text, size, "loading: reading %.0f%% of %.0f MB",
-                 100.0 * shown.bytes_read / shown.bytes_total, shown.bytes_total / BYTES_PER_MB);
-    else if (shown.step == LOAD_IDLE)
-        snprintf(text, size, "loaded: drawing the track");
-    else
-        snprintf(text, size, "loading: %s", load_step_name(shown.step));
-}
 
 /* The share of the file read: all of it once reading is over. */
 static double share_read()
@@ -74,7 +61,7 @@ static void draw_load_screen()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     begin_window_drawing();
     char text[TEXT_BYTES];
-    describe(text, sizeof text);
+    describe_load_progress(shown, PROGRESS_IN_WINDOW, text, sizeof text);
     int width = std::max(1, std::min(static_cast<int>(BAR_WIDTH), window_width - 2 * BAR_MARGIN));
     PixelBox bar = {(window_width - width) / 2, window_height / 2 - BAR_HEIGHT / 2, width,
                     BAR_HEIGHT};

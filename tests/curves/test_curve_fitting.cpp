@@ -22,9 +22,10 @@ TrackPoint* frame_at(double x, double y, double z)
     p->ecef_z = z;
     if (!display_anchor_is_set())
         set_display_anchor(x, y, z);
-    p->view_x = to_display_x(x);
-    p->view_y = to_display_y(y);
-    p->view_z = to_display_z(z);
+    DisplayPosition display = to_display(x, y, z);
+    p->view_x = display.x;
+    p->view_y = display.y;
+    p->view_z = display.z;
     return p;
 }
 
@@ -127,7 +128,7 @@ TEST(CurveLists, SampleManyPointsOfEachSegmentWhenAsked)
     for (size_t i = 0; i < BesselFrames.size(); ++i) {
         double k = 1 + i / 4 + (i % 4) * 0.25;
         EXPECT_NEAR(BesselFrames[i].ecef_x, cubic_poly(poly[0], k), 1e-6) << i;
-        EXPECT_NEAR(BesselFrames[i].view_y, to_display_y(cubic_poly(poly[1], k)), 1e-9) << i;
+        EXPECT_NEAR(BesselFrames[i].view_y, to_display(0, cubic_poly(poly[1], k), 0).y, 1e-9) << i;
     }
 }
 
@@ -143,7 +144,7 @@ TEST(CurveLists, AtOneSamplePerSegmentEachSampleIsTheSegmentStart)
         EXPECT_EQ(CubicFrames[i].ecef_x, frame->cubic_coeffs[3]);
         EXPECT_EQ(CubicFrames[i].ecef_z, frame->cubic_coeffs[11]);
         EXPECT_EQ(LinearFrames[i].ecef_y, frame->linear_coeffs[3]);
-        EXPECT_EQ(CubicFrames[i].view_x, to_display_x(frame->cubic_coeffs[3]));
+        EXPECT_EQ(CubicFrames[i].view_x, to_display(frame->cubic_coeffs[3], 0, 0).x);
     }
     for (size_t i = 0; i < BesselFrames.size(); ++i) {
         EXPECT_EQ(BesselFrames[i].ecef_x, frames[i + 1]->ecef_x);

@@ -37,9 +37,10 @@ void load_even_track(int n, double spacing)
         p->ecef_z = 4545000.0;
         if (!display_anchor_is_set())
             set_display_anchor(p->ecef_x, p->ecef_y, p->ecef_z);
-        p->view_x = to_display_x(p->ecef_x);
-        p->view_y = to_display_y(p->ecef_y);
-        p->view_z = to_display_z(p->ecef_z);
+        DisplayPosition display = to_display(p->ecef_x, p->ecef_y, p->ecef_z);
+        p->view_x = display.x;
+        p->view_y = display.y;
+        p->view_z = display.z;
         frames.push_back(p);
     }
     testing::internal::CaptureStdout();

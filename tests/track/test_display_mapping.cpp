@@ -55,13 +55,13 @@ TEST(DisplayMapping, InsideTheAnchorBlockEqualsScaleCoordinateExactly)
         for (double offset : {-999.0, -0.25, 0.0, 0.5, 777.0}) {
             double x = a[0] + offset, y = a[1] + offset, z = a[2] + offset;
             if (display_block_base(x) == display_block_base(a[0])) {
-                EXPECT_EQ(to_display_x(x), scale_coordinate(x)) << x;
+                EXPECT_EQ(to_display(x, y, z).x, scale_coordinate(x)) << x;
             }
             if (display_block_base(y) == display_block_base(a[1])) {
-                EXPECT_EQ(to_display_y(y), scale_coordinate(y)) << y;
+                EXPECT_EQ(to_display(x, y, z).y, scale_coordinate(y)) << y;
             }
             if (display_block_base(z) == display_block_base(a[2])) {
-                EXPECT_EQ(to_display_z(z), scale_coordinate(z)) << z;
+                EXPECT_EQ(to_display(x, y, z).z, scale_coordinate(z)) << z;
             }
         }
     }
@@ -72,11 +72,12 @@ TEST(DisplayMapping, StaysContinuousAcrossABlockEdge)
 {
     /* A track starting just below 4,330 km in X that runs 30 m past the edge. */
     set_display_anchor(4329990.0, -4329990.0, 10.0);
-    EXPECT_NEAR(to_display_x(4329990.0), 9.990, 1e-9);
-    EXPECT_NEAR(to_display_x(4330020.0), 10.020, 1e-9); /* plain scaling would give 0.020 */
-    EXPECT_NEAR(to_display_y(-4329990.0), -9.990, 1e-9);
-    EXPECT_NEAR(to_display_y(-4330020.0), -10.020, 1e-9);
-    EXPECT_NEAR(to_display_z(-5.0), -0.005, 1e-9); /* below the block's start: goes negative */
+    EXPECT_NEAR(to_display(4329990.0, 0, 0).x, 9.990, 1e-9);
+    EXPECT_NEAR(to_display(4330020.0, 0, 0).x, 10.020, 1e-9); /* plain scaling would give 0.020 */
+    EXPECT_NEAR(to_display(0, -4329990.0, 0).y, -9.990, 1e-9);
+    EXPECT_NEAR(to_display(0, -4330020.0, 0).y, -10.020, 1e-9);
+    EXPECT_NEAR(to_display(0, 0, -5.0).z, -0.005,
+                1e-9); /* below the block's start: goes negative */
     clear_display_anchor();
     EXPECT_FALSE(display_anchor_is_set());
 }

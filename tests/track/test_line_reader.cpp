@@ -1,7 +1,8 @@
 /*
- * test_line_reader.cpp - the chunked line reader against a line-at-a-time
- * reference, over large mixed files read through three kinds of stream,
- * and the frame records of a track that fills many allocation blocks.
+ * test_line_reader.cpp - the one chunked line loop against a line-at-a-time
+ * reference, over large mixed files read as the viewer reads a file and
+ * through three kinds of stream; its limit and a failed read; and the
+ * frame records of a track that fills many allocation blocks.
  */
 #include "support/track_state.h"
 #include "track/line_reader.h"
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <set>
@@ -102,6 +106,17 @@ std::vector<SeenLine> read_through(std::istream& in)
     return seen;
 }
 
+/* The first limit bytes of the file, read as the viewer reads a track. */
+std::vector<SeenLine> read_file_through(const std::string& path, long long limit)
+{
+    std::vector<SeenLine> seen;
+    int fd = open(path.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(read_file_lines(fd, limit, remember_line, &seen), 0);
+    close(fd);
+    return seen;
+}
+
 TEST(ReadLines, HandsOnWhatALineAtATimeReaderWouldThroughEveryKindOfStream)
 {
     for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -115,6 +130,8 @@ TEST(ReadLines, HandsOnWhatALineAtATimeReaderWouldThroughEveryKindOfStream)
         std::string path = write_temp_file(text);
         std::ifstream file(path);
         EXPECT_TRUE(read_through(file) == expected) << "file, seed " << seed;
+        EXPECT_TRUE(read_file_through(path, static_cast<long long>(text.size())) == expected)
+            << "file descriptor, seed " << seed;
         remove(path.c_str());
 
         if (seed == 1) { /* slow: a virtual call a byte */
@@ -124,6 +141,50 @@ TEST(ReadLines, HandsOnWhatALineAtATimeReaderWouldThroughEveryKindOfStream)
             EXPECT_TRUE(read_through(byte_stream) == expected) << "byte at a time";
         }
     }
+}
+
+TEST(ReadLines, StopsAtTheLimitMidLine)
+{
+    std::string text = mixed_track_text(4, 200);
+    std::string path = write_temp_file(text);
+    for (size_t limit : {size_t(0), size_t(1), text.size() / 3, text.size() - 1}) {
+        EXPECT_TRUE(read_file_through(path, static_cast<long long>(limit)) ==
+                    reference_lines(text.substr(0, limit)))
+            << "limit " << limit;
+    }
+    remove(path.c_str());
+}
+
+/* Gives its text in two chunks, then fails as a disk would. */
+long long chunks_then_failure(void* calls, char* chunk, long long size)
+{
+    const char* pieces[] = {"D=one\nD=t", "wo"};
+    int& call = *static_cast<int*>(calls);
+    if (call >= 2) {
+        errno = EIO;
+        return -1;
+    }
+    const char* piece = pieces[call++];
+    long long length = static_cast<long long>(strlen(piece));
+    EXPECT_LE(length, size);
+    memcpy(chunk, piece, static_cast<size_t>(length));
+    return length;
+}
+
+TEST(ReadLines, AFailedReadKeepsEveryLineBeforeItAndSaysWhy)
+{
+    int calls = 0;
+    std::vector<SeenLine> seen;
+    EXPECT_EQ(read_chunked_lines(chunks_then_failure, &calls, 1 << 20, remember_line, &seen), EIO);
+    std::vector<SeenLine> expected = {{"D=one", 1}, {"D=two", 2}};
+    EXPECT_TRUE(seen == expected);
+
+    int fd = open(".", O_RDONLY | O_DIRECTORY); /* read() of a directory fails */
+    ASSERT_GE(fd, 0);
+    seen.clear();
+    EXPECT_EQ(read_file_lines(fd, 1 << 20, remember_line, &seen), EISDIR);
+    EXPECT_TRUE(seen.empty());
+    close(fd);
 }
 
 TEST(ReadLines, CountsLinesPastTwoToTheThirtyFirst)
