@@ -13,6 +13,7 @@
  */
 #include "private_display.h"
 
+#include "../base/messages.h"
 #include "../base/child_process.h"
 
 #include <X11/Xlib.h>
@@ -152,11 +153,10 @@ static bool start_private_display()
     if (number < 0) {
         stop_private_display();
         if (error != 0)
-            printf("kestrim: no display, and Xvfb cannot be run: %s (package xvfb)\n",
-                   strerror(error));
+            say("kestrim: no display, and Xvfb cannot be run: %s (package xvfb)\n",
+                strerror(error));
         else
-            printf("kestrim: no display, and Xvfb did not start\n");
-        fflush(stdout);
+            say("kestrim: no display, and Xvfb did not start\n");
         return false;
     }
     char name[32];

@@ -27,6 +27,7 @@
  */
 #include "gps_file.h"
 
+#include "../base/messages.h"
 #include "../base/child_process.h"
 #include "../base/clock.h"
 #include "../base/terminal_progress.h"
@@ -720,8 +721,7 @@ static bool fail(const char* path, const std::string& reason)
 {
     let_go_of_conversion();
     close_if_open(&converted_fd);
-    printf("kestrim: cannot open %s: %s\n", path, reason.c_str());
-    fflush(stdout);
+    say("kestrim: cannot open %s: %s\n", path, reason.c_str());
     return false;
 }
 
@@ -783,12 +783,11 @@ static bool take_conversion(const char* path, GpsFile* file)
                               with_thousands(written, count) + " of " +
                               with_thousands(fixes, said) + " fixes written (is the disk of " +
                               temp_root + " full?)");
-    printf("converted %s (%s) with gpsbabel: %s fixes\n", path, kind.c_str(),
-           with_thousands(fixes, count));
+    say("converted %s (%s) with gpsbabel: %s fixes\n", path, kind.c_str(),
+        with_thousands(fixes, count));
     for (const std::string& line : lines_of(conversion.errors))
         if (begins_with(line, WARNING_PREFIX))
-            printf("%s\n", line.c_str() + sizeof CONVERTER_PREFIX - 1); /* "warning: ..." */
-    fflush(stdout);
+            say("%s\n", line.c_str() + sizeof CONVERTER_PREFIX - 1); /* "warning: ..." */
     snprintf(converted_path, sizeof converted_path, "/proc/self/fd/%d", converted_fd);
     file->read_path = converted_path;
     file->converted = true;

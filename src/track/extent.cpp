@@ -5,6 +5,7 @@
  */
 #include "extent.h"
 
+#include "../base/messages.h"
 #include "display_mapping.h"
 #include "track_point.h"
 #include "track_reader.h"
@@ -35,7 +36,7 @@ void compute_centre()
     raw_centre_x = raw_centre_y = raw_centre_z = 0.0;
     centre_x = centre_y = centre_z = 0.0;
     if (frames.empty()) {
-        printf("no frames: division by zero, centre of gravity left at 0\n");
+        say("no frames: division by zero, centre of gravity left at 0\n");
         return;
     }
     double sum_x = 0.0, sum_y = 0.0, sum_z = 0.0;

@@ -16,7 +16,7 @@
  */
 #include "geodesy.h"
 
-#include "../base/load_progress.h"
+#include "../base/messages.h"
 
 #include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/Geodesic.hpp>
@@ -76,11 +76,9 @@ static bool grid_reads_everywhere()
 
 static void say_no_geoid(const char* why)
 {
-    before_load_message();
-    printf("geoid grid %s %s (Debian package proj-data): altitudes are taken as heights above "
-           "the ellipsoid\n",
-           GEOID_GRID, why);
-    fflush(stdout);
+    say("geoid grid %s %s (Debian package proj-data): altitudes are taken as heights above "
+        "the ellipsoid\n",
+        GEOID_GRID, why);
 }
 
 static void find_geoid_grid()

@@ -11,7 +11,7 @@
  * it reaches the user while standard output is held back.
  *
  * Entry points: LOAD_BYTES_PER_FIX, fixes_expected(), out_of_memory(),
- * end_on_out_of_memory(), say_out_of_memory_on(), clean_up_on_out_of_memory().
+ * end_on_out_of_memory(), clean_up_on_out_of_memory().
  */
 #include "out_of_memory.h"
 
@@ -35,13 +35,7 @@ static const long long BYTES_PER_MB = 1000 * 1000;
 
 enum { LINE_BYTES = 320 }; /* the line, its numbers at their longest */
 
-static int message_fd = STDOUT_FILENO;
 static void (*clean_up_before_end)() = nullptr;
-
-void say_out_of_memory_on(int fd)
-{
-    message_fd = fd >= 0 ? fd : STDOUT_FILENO;
-}
 
 void clean_up_on_out_of_memory(void (*clean_up)())
 {
@@ -125,7 +119,7 @@ void out_of_memory()
         clean_up_before_end();
     before_load_message();
     fflush(stdout); /* what was said before it comes first */
-    write_all(message_fd, line, strlen(line));
+    write_all(STDOUT_FILENO, line, strlen(line));
     _exit(1);
 }
 

@@ -8,7 +8,7 @@
  *   634 MB of it taken by the viewer itself
  *
  * Entry points: LOAD_BYTES_PER_FIX, fixes_expected(), out_of_memory(),
- * end_on_out_of_memory(), say_out_of_memory_on(), clean_up_on_out_of_memory().
+ * end_on_out_of_memory(), clean_up_on_out_of_memory().
  */
 #ifndef KESTRIM_OUT_OF_MEMORY_H
 #define KESTRIM_OUT_OF_MEMORY_H
@@ -33,10 +33,6 @@ long long fixes_expected();
 /* From now on a failed allocation anywhere ends the program so, instead of
    throwing std::bad_alloc. */
 void end_on_out_of_memory();
-
-/* The line goes to fd from now on: the user's standard output while the
-   program's own is held back; -1 for standard output again. */
-void say_out_of_memory_on(int fd);
 
 /* clean_up runs before the end, to remove what must not outlive the
    program; it may run on any thread, and must allocate nothing.  Null for

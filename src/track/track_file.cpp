@@ -11,6 +11,8 @@
  */
 #include "track_file.h"
 
+#include "../base/messages.h"
+#include "../base/original_lines.h"
 #include "line_reader.h"
 #include "../base/load_progress.h"
 #include "track_reader.h"
@@ -82,8 +84,7 @@ static bool read_limited(int fd, long long limit, const char* path)
     if (error == 0)
         return true;
     /* The fixes read so far are kept. */
-    before_load_message();
-    printf("Could not read file %s: %s\n", path, strerror(error));
+    say("Could not read file %s: %s\n", path, strerror(error));
     note_problem(strerror(error));
     return false;
 }
@@ -95,8 +96,7 @@ static void say_what_was_found(int fd, const char* path, long long fixes_before)
     unsigned char start[512];
     ssize_t got = pread(fd, start, sizeof start, 0);
     if (got > 0 && looks_like_utf16(start, got)) {
-        before_load_message();
-        printf("no line begins with D; the file %s looks like UTF-16\n", path);
+        say("no line begins with D; the file %s looks like UTF-16\n", path);
     }
 }
 
@@ -107,18 +107,18 @@ void open_file(const char* path)
 
 void open_file_named(const char* path, const char* name)
 {
-    printf("Reading coordinates from %s\n", name);
+    say(ORIGINAL_READING_COORDINATES, name);
     file_read_whole = true;
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         note_problem(strerror(errno));
-        printf("Could not open file %s\n", name);
+        say(ORIGINAL_COULD_NOT_OPEN, name);
         return;
     }
     struct stat file;
     if (fstat(fd, &file) != 0) {
         note_problem(strerror(errno));
-        printf("Could not read file %s: %s\n", name, problem);
+        say("Could not read file %s: %s\n", name, problem);
         close(fd);
         return;
     }
@@ -126,7 +126,7 @@ void open_file_named(const char* path, const char* name)
         char kind[64];
         snprintf(kind, sizeof kind, "it is %s, not a track file", kind_of(file.st_mode));
         note_problem(kind);
-        printf("Could not read file %s: %s\n", name, problem);
+        say("Could not read file %s: %s\n", name, problem);
         close(fd);
         return;
     }
@@ -139,9 +139,7 @@ void open_file_named(const char* path, const char* name)
     bool whole = read_limited(fd, limit, name);
     finish_fix_diagnostics();
     if (whole && size == 0 && load_progress.bytes_read >= limit) {
-        before_load_message();
-        printf(
-            "Could not read file %s: it says it is empty, and only its first %lld MB were read\n",
+        say("Could not read file %s: it says it is empty, and only its first %lld MB were read\n",
             name, PSEUDO_FILE_BYTES >> 20);
     }
     say_what_was_found(fd, name, fixes_before);

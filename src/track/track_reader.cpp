@@ -18,6 +18,7 @@
  */
 #include "track_reader.h"
 
+#include "../base/messages.h"
 #include "display_mapping.h"
 #include "fix_position.h"
 #include "frame_fixes.h"
@@ -74,8 +75,7 @@ void finish_fix_diagnostics()
 {
     char count[THOUSANDS_BYTES];
     if (unreported_lines > 0) {
-        before_load_message();
-        printf("\u2026 and %s more lines skipped\n", with_thousands(unreported_lines, count));
+        say("\u2026 and %s more lines skipped\n", with_thousands(unreported_lines, count));
     }
     reported_lines = unreported_lines = 0;
 }
@@ -88,16 +88,16 @@ static void report_line(const char* source, long long line_number, const char* f
         return;
     }
     ++reported_lines;
-    before_load_message();
-    if (lines_of_conversion)
-        printf("track_reader.cpp: %s (converted), fix line %lld: ", source, line_number);
-    else
-        printf("track_reader.cpp: %s:%lld: ", source, line_number);
+    char why[256];
     va_list arguments;
     va_start(arguments, format);
-    vprintf(format, arguments);
+    vsnprintf(why, sizeof why, format, arguments);
     va_end(arguments);
-    printf(", skipped\n");
+    if (lines_of_conversion)
+        say("track_reader.cpp: %s (converted), fix line %lld: %s, skipped\n", source, line_number,
+            why);
+    else
+        say("track_reader.cpp: %s:%lld: %s, skipped\n", source, line_number, why);
 }
 
 static void parse_line_of(const char* line, long long line_number, void* source)
@@ -113,8 +113,7 @@ void read_track_stream(std::istream& in, const char* source)
     try {
         read_lines(in, parse_line_of, const_cast<char*>(source));
     } catch (const std::exception& failure) {
-        before_load_message();
-        printf("Could not read file %s: %s\n", source, failure.what());
+        say("Could not read file %s: %s\n", source, failure.what());
     }
     finish_fix_diagnostics();
 }
