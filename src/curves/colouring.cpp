@@ -215,3 +215,13 @@ void value_colour(float value, float rgb[3])
 {
     band_colour(value - colouring_origin(colouring), colouring_band(colouring), rgb);
 }
+
+void forget_colouring()
+{
+    /* The bands are only read once fitted for the track_generation they
+       were fitted for: with these marks gone they are fitted again. */
+    std::vector<float>().swap(frame_values);
+    heights_for_track = values_for_track = -1;
+    values_for_colouring = -1;
+    ++colouring_generation;
+}

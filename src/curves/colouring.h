@@ -63,4 +63,9 @@ bool frame_colour_value(size_t i, float* value);
 /* The colour of a value of the current colouring. */
 void value_colour(float value, float rgb[3]);
 
+/* No value of any frame kept and no band fitted, as before any load: each
+   is worked out again from the frames when next asked for.  The colouring
+   chosen (key k) stays; colouring_generation goes up. */
+void forget_colouring();
+
 #endif

@@ -80,4 +80,8 @@ struct MomentFigures {
    height line without one). */
 std::string format_moment(const MomentFigures& m);
 
+/* The figures and their text back to none, as before any load; the units
+   stay as set. */
+void forget_statistics();
+
 #endif

@@ -251,3 +251,14 @@ void advance_replay(double real_seconds)
         fflush(stdout);
     }
 }
+
+void forget_replay()
+{
+    std::vector<double>().swap(play_at);
+    std::vector<double>().swap(metres_at);
+    out_of_order = 0;
+    table_of = nullptr;
+    table_size = 0;
+    replay_started = replay_playing = false;
+    replay_time = 0;
+}

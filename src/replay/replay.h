@@ -72,4 +72,8 @@ void advance_replay(double real_seconds);
 /* Fixes of the last prepared table earlier than the fix before them. */
 long long replay_out_of_order();
 
+/* No table and the marker at the start, not shown and standing, as before
+   any load; the rate and following, which the keys choose, stay. */
+void forget_replay();
+
 #endif

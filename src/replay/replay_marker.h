@@ -39,4 +39,8 @@ const float (*replay_trail())[3];
 /* "14:25:08", the marker's time of day; "no time" without times. */
 std::string replay_marker_time();
 
+/* Nothing worked out for the marker: its moment, trail and panel lines
+   gone, as before any load. */
+void forget_replay_marker();
+
 #endif
