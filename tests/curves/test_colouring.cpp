@@ -4,8 +4,10 @@
  * ride with a spike, read through the real load, so that each shows
  * several colours; + and - widen and narrow them.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
+#include "track/track_point.h"
 #include "curves/colouring.h"
 #include "curves/curve_controls.h"
 #include "load/load.h"
@@ -24,7 +26,7 @@ namespace {
 /* Loads the track text into a clean state, its messages held back. */
 void load_quietly(const std::string& text)
 {
-    reset_track_state();
+    forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "colours.track");

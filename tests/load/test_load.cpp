@@ -2,8 +2,10 @@
  * test_load.cpp - the load driver: its transcript, the track's extent and
  * its centre of gravity.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
+#include "track/track_reader.h"
 #include "curves/curve_fitting.h"
 #include "load/load.h"
 
@@ -19,8 +21,8 @@ namespace {
 
 std::string load_text(const std::string& text, std::string* path_out = nullptr)
 {
-    reset_track_state();
-    std::string path = write_temp_file(text);
+    forget_track();
+    std::string path = e2e_temp_file(text);
     testing::internal::CaptureStdout();
     load_track(path.c_str());
     std::string said = testing::internal::GetCapturedStdout();
@@ -84,7 +86,7 @@ TEST(LoadTrack, AnEmptyTrackReportsTheDivisionAndKeepsTheCentreAtZero)
 
 TEST(LoadTrack, WithoutAPathReportsTheFailureToOpen)
 {
-    reset_track_state();
+    forget_track();
     testing::internal::CaptureStdout();
     load_track(nullptr);
     std::string said = testing::internal::GetCapturedStdout();

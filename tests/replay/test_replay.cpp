@@ -5,8 +5,10 @@
  * played in file order and reported once.
  */
 #include "support/kestrim_run.h"
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
+#include "track/track_point.h"
 #include "track/frame_fixes.h"
 #include "load/load.h"
 #include "replay/replay.h"
@@ -44,7 +46,7 @@ std::string load_fixes(const std::vector<Fix>& fixes)
     std::string text;
     for (const Fix& f : fixes)
         text += line_of(f);
-    reset_track_state();
+    forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "replay.track");

@@ -3,8 +3,11 @@
  * reference, over large mixed files read through three kinds of stream,
  * and the frame records of a track that fills many allocation blocks.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 #include "track/line_reader.h"
+#include "track/track_point.h"
+#include "track/track_reader.h"
+#include "load/forget.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +115,7 @@ TEST(ReadLines, HandsOnWhatALineAtATimeReaderWouldThroughEveryKindOfStream)
         std::istringstream string_stream(text);
         EXPECT_TRUE(read_through(string_stream) == expected) << "string, seed " << seed;
 
-        std::string path = write_temp_file(text);
+        std::string path = e2e_temp_file(text);
         std::ifstream file(path);
         EXPECT_TRUE(read_through(file) == expected) << "file, seed " << seed;
         remove(path.c_str());
@@ -139,7 +142,7 @@ TEST(ReadLines, CountsLinesPastTwoToTheThirtyFirst)
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen.back().number, 2147483650ll); /* a, b, a blank line, c, d */
 
-    reset_track_state();
+    forget_track();
     fix_count = 2147483646; /* as after that many fix lines */
     testing::internal::CaptureStdout();
     parse_fix_line("D=2010-08-05T14:23:59,P=45.1 14.2,V=0", "big.track", 3000000000ll);
@@ -154,7 +157,7 @@ TEST(ReadLines, CountsLinesPastTwoToTheThirtyFirst)
 
 TEST(FrameRecords, ATrackOfManyAllocationBlocksKeepsEveryRecordWholeAndApart)
 {
-    reset_track_state();
+    forget_track();
     const int fixes = 60000; /* several blocks of records */
     std::string text;
     for (int i = 0; i < fixes; ++i)
