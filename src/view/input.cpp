@@ -25,6 +25,7 @@
 #include "../replay/replay.h"
 #include "display.h"
 #include "screenshot.h"
+#include "view_hooks.h"
 #include "../state/viewer_state.h"
 
 #include <GL/glut.h>

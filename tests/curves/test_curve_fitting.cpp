@@ -8,6 +8,7 @@
 #include "track/display_mapping.h"
 #include "curves/curve_controls.h"
 #include "curves/curve_fitting.h"
+#include "curves/curves_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include "curves/colouring.h"
 #include "curves/curve_fitting.h"
+#include "curves/curves_hooks.h"
 #include "curves/curve_lists.h"
 #include "detail/level_of_detail.h"
 #include "figures/statistics.h"

@@ -7,6 +7,7 @@
 #include "load/forget.h"
 #include "track/track_reader.h"
 #include "curves/curve_fitting.h"
+#include "curves/curves_hooks.h"
 #include "load/load.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "curves/curve_controls.h"
 #include "scene/curve_drawing.h"
 #include "curves/curve_fitting.h"
+#include "curves/curves_hooks.h"
 #include "support/gl_window.h"
 #include "load/load.h"
 
