@@ -25,7 +25,7 @@
  */
 #include "bench_common.h"
 
-#include "view/first_picture.h"
+#include "view/view_hooks.h"
 
 #include <fcntl.h>
 #include <poll.h>

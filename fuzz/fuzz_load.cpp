@@ -15,7 +15,7 @@
 #include "track/display_mapping.h"
 #include "track/fix_scanner.h"
 #include "load/load.h"
-#include "load/load_hooks.h"
+#include "load/forget.h"
 #include "track/track_point.h"
 #include "track/track_reader.h"
 
@@ -97,16 +97,6 @@ static void check_loaded_track()
         fail("frames", frames.size(), "size > fix_count", fix_count);
 }
 
-/* The same clean start as each track test gets (tests/track/track_state.h). */
-static void reset_track_state()
-{
-    frames.clear();
-    clear_curve_lists();
-    clear_display_anchor();
-    reset_bounds();
-    fix_count = 0;
-}
-
 /* The program never frees its records; the fuzzer must, or LeakSanitizer
    would report every input that holds a fix. */
 static void free_frames()
@@ -172,7 +162,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     check_scanner(data, size);
-    reset_track_state();
+    forget_track(); /* each input loaded as the first */
     write_input(data, size);
     load_track(input_path);
     check_loaded_track();

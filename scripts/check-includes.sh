@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that includes run only downward between the rooms of src/ (in
-# the order of src/rooms.txt) and that no room before the GL line names
-# GL, GLUT or X. Prints each include that breaks a rule; exits 1 if any.
+# the order of src/rooms.txt), that no room before the GL line names
+# GL, GLUT or X, and that a room's hooks for the tests and the benchmark
+# (its *_hooks.h) are included by no other room. Prints each include that
+# breaks a rule; exits 1 if any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +27,8 @@ awk '
       printf "%s:%d: %s is in no room of src/rooms.txt\n", FILENAME, FNR, target; bad = 1
     } else if (rank[to] > rank[room]) {
       printf "%s:%d: %s includes %s, a room above it\n", FILENAME, FNR, room, target; bad = 1
+    } else if (target ~ /_hooks\.h$/ && to != room) {
+      printf "%s:%d: %s includes %s, a hook of another room\n", FILENAME, FNR, room, target; bad = 1
     }
   }
   END { exit bad }

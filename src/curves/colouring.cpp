@@ -230,3 +230,13 @@ void spacing_colour(float metres, float rgb[3])
 {
     band_colour(metres / static_cast<float>(units().metres_per_height), threshold, rgb);
 }
+
+void forget_colouring()
+{
+    /* The bands are only read once fitted for the track_generation they
+       were fitted for: with these marks gone they are fitted again. */
+    std::vector<float>().swap(frame_values);
+    heights_for_track = values_for_track = -1;
+    values_for_colouring = -1;
+    ++colouring_generation;
+}

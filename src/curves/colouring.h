@@ -13,7 +13,8 @@
  *
  * Entry points: Colouring, colouring, next_colouring(), colouring_name(),
  * colouring_unit(), colouring_band(), colouring_origin(), fit_bands(),
- * frame_colour_value(), value_colour(), spacing_colour(), colouring_generation.
+ * frame_colour_value(), value_colour(), spacing_colour(),
+ * colouring_generation, forget_colouring().
  */
 #ifndef KESTRIM_COLOURING_H
 #define KESTRIM_COLOURING_H
@@ -67,5 +68,10 @@ void value_colour(float value, float rgb[3]);
 /* The colour of a spacing of samples of so many metres, in bands of the
    threshold in the user's unit. */
 void spacing_colour(float metres, float rgb[3]);
+
+/* No value of any frame kept and no band fitted, as before any load: each
+   is worked out again from the frames when next asked for.  The colouring
+   chosen (key k) stays; colouring_generation goes up. */
+void forget_colouring();
 
 #endif

@@ -303,12 +303,6 @@ const CurveList& sampled_curve_list(int family)
     return curve_list_of(family);
 }
 
-void sample_all_curve_lists()
-{
-    for (int family = 0; family < FAMILY_COUNT; ++family)
-        sampled_curve_list(family);
-}
-
 void sample_curve_lists()
 {
     /* The sizes the lists will have: each is filled when first drawn. */
@@ -322,11 +316,4 @@ void sample_curve_lists()
 void resample_curve_lists()
 {
     clear_curve_lists();
-}
-
-void fit_track_curves()
-{
-    fit_frame_curves();
-    sample_curve_lists();
-    sample_all_curve_lists();
 }

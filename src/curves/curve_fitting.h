@@ -2,8 +2,8 @@
  * curve_fitting.h - tangents, cubic and linear segments and Bessel tables
  * fitted through the frames, and the curve lists sampled from them.
  *
- * Entry points: fit_track_curves(), fit_frame_curves(), sample_curve_lists(),
- * sampled_curve_list(), sample_all_curve_lists(), curve_list_size(),
+ * Entry points: fit_frame_curves(), sample_curve_lists(),
+ * sampled_curve_list(), curve_list_size(),
  * compute_tangent(), fit_cubic(),
  * build_bessel_table(), the sampling functions, cubic_coefficient(), the
  * axis and coefficient numbers, and the fitting globals.
@@ -24,11 +24,6 @@ extern float samples_per_segment; /* samples per segment: t = i / samples_per_se
 extern int frame_interval;        /* fixes per frame; divides frame_distance */
 extern float control_scale;       /* Bezier handle length, as a share of frame_distance */
 
-/* All load-time passes over frames in their order, with their messages,
-   and every curve list filled: fit_frame_curves(), sample_curve_lists(),
-   sample_all_curve_lists(). */
-void fit_track_curves();
-
 /* Tangents, segments and Bessel tables of the frames, and the empty-frame report. */
 void fit_frame_curves();
 
@@ -48,9 +43,6 @@ size_t curve_list_size(int family);
 /* The list of a family, sampled from the frames' segments with its own
    tangents when it is not yet (BesselFrames for a number past the others). */
 const CurveList& sampled_curve_list(int family);
-
-/* Every list filled, as when each has been drawn. */
-void sample_all_curve_lists();
 
 /* Tangent and frame distance of current from its neighbours. */
 void compute_tangent(const TrackPoint* previous, TrackPoint* current, const TrackPoint* next);

@@ -294,3 +294,11 @@ std::string format_moment(const MomentFigures& m)
         add_line(&block, "height: %.0f %s", m.height / units.metres_per_height, units.height);
     return block;
 }
+
+/* ------------------------------------------------------------ forgetting */
+
+void forget_statistics()
+{
+    track_statistics = TrackStatistics();
+    std::string().swap(statistics_block);
+}

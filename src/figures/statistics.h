@@ -17,7 +17,8 @@
  *
  * Entry points: TrackStatistics, track_statistics, compute_statistics(),
  * format_statistics(), statistics_text(), MomentFigures, format_moment(),
- * and the rules' constants MOVING_KMH, MAX_SPEED_STEPS, CLIMB_FILTER_METRES.
+ * forget_statistics(), and the rules' constants MOVING_KMH, MAX_SPEED_STEPS,
+ * CLIMB_FILTER_METRES.
  */
 #ifndef KESTRIM_STATISTICS_H
 #define KESTRIM_STATISTICS_H
@@ -72,5 +73,9 @@ struct MomentFigures {
    "from start: 3.210 km", "speed: 23.4 km/h", "height: 551 m" (no height
    line without one). */
 std::string format_moment(const MomentFigures& m);
+
+/* The figures and their text back to none, as before any load; the units
+   stay as set. */
+void forget_statistics();
 
 #endif

@@ -79,3 +79,11 @@ Step track_step(size_t from, size_t to)
         return step_of(NAN, NAN);
     return step_of(metres_at[to] - metres_at[from], frame_fix(to).time - frame_fix(from).time);
 }
+
+void forget_steps()
+{
+    std::vector<double>().swap(metres_at);
+    table_generation = -1;
+    table_of = nullptr;
+    table_frames = table_fixes = 0;
+}

@@ -11,7 +11,8 @@
  * the drawn positions, so that a height exaggeration changes the picture
  * and never a figure.
  *
- * Entry points: Step, fix_step(), track_step(), metres_from_start().
+ * Entry points: Step, fix_step(), track_step(), metres_from_start(),
+ * forget_steps().
  */
 #ifndef KESTRIM_STEP_H
 #define KESTRIM_STEP_H
@@ -36,5 +37,8 @@ Step track_step(size_t from, size_t to);
    it is made when first asked for after a load, and a height change,
    which moves no fix, leaves it standing. */
 double metres_from_start(size_t i);
+
+/* The table behind metres_from_start() dropped, as before any load. */
+void forget_steps();
 
 #endif

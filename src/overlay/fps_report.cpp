@@ -11,6 +11,7 @@
  * Entry points: see fps_report.h.
  */
 #include "fps_report.h"
+#include "overlay_hooks.h"
 
 #include "../state/viewer_state.h"
 #include "../base/messages.h"

@@ -3,7 +3,7 @@
  * of drawing, "N frames in S seconds = F FPS", flushed, the way the classic
  * GL demos print it.
  *
- * Entry points: FPS_REPORT_WINDOW_SECONDS, report_fps_at(), restart_fps_report().
+ * Entry points: FPS_REPORT_WINDOW_SECONDS, report_fps_at().
  */
 #ifndef KESTRIM_FPS_REPORT_H
 #define KESTRIM_FPS_REPORT_H
@@ -14,8 +14,5 @@ static const double FPS_REPORT_WINDOW_SECONDS = 5.0; /* a line once this much ha
    fps_printing is set, prints the line of the window it ends.  The first
    frame starts the first window. */
 void report_fps_at(double now);
-
-/* The next frame starts a new window; nothing counted so far is printed. */
-void restart_fps_report();
 
 #endif

@@ -107,3 +107,9 @@ bool exaggerate_heights_of_frames(int factor)
         convert(point);
     return true;
 }
+
+void forget_heights()
+{
+    height_exaggeration = 1;
+    height_count = HeightCount{0, 0, 0.0};
+}

@@ -10,7 +10,8 @@
  *
  * Entry points: MAX_HEIGHT_EXAGGERATION,
  * height_exaggeration, HeightCount, height_count, fix_height(),
- * settle_heights(), report_heights(), exaggerate_heights_of_frames().
+ * settle_heights(), report_heights(), exaggerate_heights_of_frames(),
+ * forget_heights().
  */
 #ifndef KESTRIM_HEIGHTS_H
 #define KESTRIM_HEIGHTS_H
@@ -43,5 +44,8 @@ void report_heights();
 /* Converts every frame again at h_min + factor * (h - h_min) of its
    altitude: true when the track has altitudes, so that anything moved. */
 bool exaggerate_heights_of_frames(int factor);
+
+/* No altitudes counted and the relief drawn as it is, as before any load. */
+void forget_heights();
 
 #endif

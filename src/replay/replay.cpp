@@ -256,3 +256,13 @@ void advance_replay(double real_seconds)
         say("replay: at the end\n");
     }
 }
+
+void forget_replay()
+{
+    std::vector<double>().swap(play_at);
+    out_of_order = 0;
+    table_of = nullptr;
+    table_size = 0;
+    replay_started = replay_playing = false;
+    replay_time = 0;
+}

@@ -19,7 +19,7 @@
  * Entry points: the replay state, REPLAY_*_RATE,
  * REPLAY_TRAIL_SECONDS, prepare_replay(), replay_duration(), replay_moment(),
  * toggle_replay(), replay_faster(), replay_slower(), replay_to_start(),
- * replay_to_end(), advance_replay(), replay_out_of_order().
+ * replay_to_end(), advance_replay(), replay_out_of_order(), forget_replay().
  */
 #ifndef KESTRIM_REPLAY_H
 #define KESTRIM_REPLAY_H
@@ -67,5 +67,9 @@ void advance_replay(double real_seconds);
 
 /* Fixes of the last prepared table earlier than the fix before them. */
 long long replay_out_of_order();
+
+/* No table and the marker at the start, not shown and standing, as before
+   any load; the rate and following, which the keys choose, stay. */
+void forget_replay();
 
 #endif

@@ -114,3 +114,15 @@ std::string replay_marker_time()
              static_cast<int>(date.seconds));
     return text;
 }
+
+void forget_replay_marker()
+{
+    drawn_for_time = drawn_for_rate = -1;
+    drawn_for_generation = -1;
+    marker = MomentFigures();
+    for (int k = 0; k < 3; ++k)
+        marker_view[k] = 0;
+    for (int k = 0; k < REPLAY_TRAIL_POINTS; ++k)
+        trail[k][0] = trail[k][1] = trail[k][2] = 0;
+    std::string().swap(panel_text);
+}

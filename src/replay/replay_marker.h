@@ -9,7 +9,7 @@
  *
  * Entry points: REPLAY_TRAIL_POINTS, step_replay(), replay_focus(),
  * replay_panel_text(), replay_marker_view(), replay_trail(),
- * replay_marker_time().
+ * replay_marker_time(), forget_replay_marker().
  */
 #ifndef KESTRIM_REPLAY_MARKER_H
 #define KESTRIM_REPLAY_MARKER_H
@@ -38,5 +38,9 @@ const float (*replay_trail())[3];
 
 /* "14:25:08", the marker's time of day; "no time" without times. */
 std::string replay_marker_time();
+
+/* Nothing worked out for the marker: its moment, trail and panel lines
+   gone, as before any load. */
+void forget_replay_marker();
 
 #endif

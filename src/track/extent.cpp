@@ -61,3 +61,11 @@ void copy_centre()
     centre_copy_y = static_cast<float>(centre_y);
     centre_copy_z = static_cast<float>(centre_z);
 }
+
+void forget_extent()
+{
+    view_range = NO_EXTENT_RANGE;
+    raw_centre_x = raw_centre_y = raw_centre_z = 0.0;
+    centre_x = centre_y = centre_z = 0.0;
+    centre_copy_x = centre_copy_y = centre_copy_z = 0.0f;
+}

@@ -3,7 +3,8 @@
  * generation.
  *
  * Entry points: view_range, the raw and scaled centre, the centre copies,
- * track_generation, compute_view_range(), compute_centre(), copy_centre().
+ * track_generation, compute_view_range(), compute_centre(), copy_centre(),
+ * forget_extent().
  */
 #ifndef KESTRIM_EXTENT_H
 #define KESTRIM_EXTENT_H
@@ -25,5 +26,9 @@ void compute_centre();
 
 /* The centre copies from the centre. */
 void copy_centre();
+
+/* The extent and every centre back to their start values (1.0 and 0), as
+   before any track; the generation is left alone. */
+void forget_extent();
 
 #endif

@@ -19,6 +19,7 @@
 #include "../base/clock.h"
 #include "../track/extent.h"
 #include "first_picture.h"
+#include "view_hooks.h"
 #include "../overlay/fps_report.h"
 #include "../overlay/hud.h"
 #include "../overlay/panels.h"

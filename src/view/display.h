@@ -4,7 +4,7 @@
  *
  * Entry points: display(), reshape(), idle(), draw_scene(),
  * apply_scene_transform(), draw_overlay(), draw_text(), count_frames(),
- * count_frames_at(), start_frame_clock(), camera_eye().
+ * start_frame_clock(), camera_eye().
  */
 #ifndef KESTRIM_DISPLAY_H
 #define KESTRIM_DISPLAY_H
@@ -38,9 +38,6 @@ void draw_text(float x, float y, float z, void* font, const char* text);
 /* Counts one frame: the overlay's frames per second once a second has
    passed, the --fps line every 5 s, the benchmark's first picture. */
 void count_frames();
-
-/* count_frames() at a given time in seconds, for a clock of one's own. */
-void count_frames_at(float now);
 
 /* Where the camera stands, looking at the track's centre. */
 void camera_eye(double centre_x, double centre_y, double centre_z, double eye[3]);

@@ -4,6 +4,7 @@
  * Entry points: see first_picture.h.
  */
 #include "first_picture.h"
+#include "view_hooks.h"
 
 #include "../base/clock.h"
 #include "../base/messages.h"

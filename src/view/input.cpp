@@ -27,6 +27,7 @@
 #include "display.h"
 #include "screenshot.h"
 #include "../state/keys.h"
+#include "view_hooks.h"
 #include "../state/viewer_state.h"
 #include "../base/messages.h"
 #include "../base/original_lines.h"

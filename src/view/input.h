@@ -6,7 +6,7 @@
  *
  * Entry points: keyboard(), special_key(), key_handler(), KeyHandler, mouse(),
  * motion(), right_button_menu(), mode_menu(), build_menus(), reset_view(),
- * set_material(), Material, material_red, material_grey, redisplay_requests.
+ * set_material(), Material, material_red, material_grey.
  */
 #ifndef KESTRIM_INPUT_H
 #define KESTRIM_INPUT_H
@@ -23,8 +23,6 @@ struct Material {
 
 extern const Material material_red;
 extern const Material material_grey;
-
-extern int redisplay_requests; /* redraws the input handlers have asked for */
 
 /* GLUT keyboard callback: runs what the table of keys (state/keys.h) says
    the key does; the pointer position is not used. */

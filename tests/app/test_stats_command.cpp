@@ -2,12 +2,13 @@
  * test_stats_command.cpp - "--stats" in the process: the block alone on
  * standard output, and no curve fitted for a track it does not draw.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
 #include "app/stats_command.h"
 #include "curves/curve_fitting.h"
 #include "figures/statistics.h"
 #include "base/messages.h"
+#include "load/forget.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ TEST(StatsCommand, PrintsTheBlockAloneAndFitsNoCurve)
                  45.0 + i * 1e-4);
         text += line;
     }
-    std::string path = write_temp_file(text);
-    reset_track_state();
+    std::string path = e2e_temp_file(text);
+    forget_track();
     testing::internal::CaptureStdout();
     int status = run_stats_command(path.c_str(), nullptr);
     std::string said = testing::internal::GetCapturedStdout();

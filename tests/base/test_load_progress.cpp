@@ -4,8 +4,9 @@
  * their order, reports of work while the curves are fitted,
  * and nothing once the load is over.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
 #include "load/load.h"
 #include "base/load_progress.h"
 
@@ -50,8 +51,8 @@ std::string track_text(int count, int bad_every = 0)
 /* What the listener heard of loading text from a file, and the file's size. */
 std::vector<Heard> hear_load(const std::string& text, long long* size)
 {
-    reset_track_state();
-    std::string path = write_temp_file(text);
+    forget_track();
+    std::string path = e2e_temp_file(text);
     struct stat file;
     EXPECT_EQ(stat(path.c_str(), &file), 0);
     *size = file.st_size;

@@ -6,9 +6,11 @@
  * fixes' times and places, whatever the relief drawn or the month; and
  * every value and band in the user's units.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
 #include "base/units.h"
+#include "load/forget.h"
+#include "track/track_point.h"
 #include "curves/colouring.h"
 #include "curves/curve_controls.h"
 #include "load/load.h"
@@ -29,7 +31,7 @@ namespace {
 /* Loads the track text into a clean state, its messages held back. */
 void load_quietly(const std::string& text)
 {
-    reset_track_state();
+    forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "colours.track");

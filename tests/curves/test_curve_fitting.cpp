@@ -2,10 +2,13 @@
  * test_curve_fitting.cpp - tangents, segments, Bessel tables and the curve
  * lists, on tracks whose geometry can be checked by hand.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
+#include "track/display_mapping.h"
 #include "curves/curve_controls.h"
 #include "curves/curve_fitting.h"
+#include "curves/curves_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +35,7 @@ TrackPoint* frame_at(double x, double y, double z)
 /* n frames from `start`, `step` metres apart along a straight line. */
 void straight_track(int n, const double start[3], const double step[3])
 {
-    reset_track_state();
+    forget_track();
     for (int i = 0; i < n; ++i)
         frames.push_back(
             frame_at(start[0] + i * step[0], start[1] + i * step[1], start[2] + i * step[2]));
@@ -98,7 +101,7 @@ TEST(BesselTable, ReproducesACubicAtAnyParameter)
 {
     const double poly[3][4] = {
         {2.5, -3.0, 40.0, 4321090.0}, {-1.25, 7.0, -12.0, 1097417.0}, {0.5, 0.0, 30.0, 4545902.0}};
-    reset_track_state();
+    forget_track();
     TrackPoint* p[4];
     for (int k = -1; k <= 2; ++k)
         p[k + 1] = frame_at(cubic_poly(poly[0], k), cubic_poly(poly[1], k), cubic_poly(poly[2], k));
@@ -116,7 +119,7 @@ TEST(CurveLists, SampleManyPointsOfEachSegmentWhenAsked)
 {
     const double poly[3][4] = {
         {2.5, -3.0, 40.0, 4321090.0}, {-1.25, 7.0, -12.0, 1097417.0}, {0.5, 0.0, 30.0, 4545902.0}};
-    reset_track_state();
+    forget_track();
     for (int k = 0; k < 6; ++k)
         frames.push_back(
             frame_at(cubic_poly(poly[0], k), cubic_poly(poly[1], k), cubic_poly(poly[2], k)));

@@ -5,8 +5,9 @@
  * standing still, one fix, none, skipped lines; the top speed beside a
  * jump of the receiver; climbs beside noise; imperial units.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
 #include "load/load.h"
 #include "load/load_hooks.h"
 #include "replay/replay.h"
@@ -28,7 +29,7 @@ namespace {
 /* Loads text as a track in units; the statistics block. */
 std::string statistics_of(const std::string& text, Units units = UNITS_METRIC)
 {
-    reset_track_state();
+    forget_track();
     set_units(units);
     std::istringstream in(text);
     testing::internal::CaptureStdout();
@@ -156,7 +157,7 @@ TEST(Statistics, TheSharedWalkOpensWithItsFourLines)
                          "distance: 8.498 mi\n"},
     };
     for (const auto& c : cases) {
-        reset_track_state();
+        forget_track();
         set_units(c.units);
         testing::internal::CaptureStdout();
         load_track(walk.c_str());
@@ -329,7 +330,7 @@ TEST(Statistics, SkippedCountsTheDLinesOfThisLoadNotTaken)
                        "D=2010-08-05T14:24:09,P=45.77 14.36,V=1,A=200000\n" + good + "Dx\n";
     EXPECT_EQ(e2e_labelled(statistics_of(text), "fixes"), "3 (4 skipped)");
     /* The reader's count of fix lines runs on from load to load. */
-    reset_track_state();
+    forget_track();
     testing::internal::CaptureStdout();
     std::istringstream first(text), second(good + good);
     load_track_stream(first, "first.track");

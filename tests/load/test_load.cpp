@@ -2,11 +2,14 @@
  * test_load.cpp - the load driver: its transcript, the track's extent and
  * its centre of gravity; the load that stops at the figures.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
+#include "track/track_reader.h"
 #include "curves/curve_fitting.h"
 #include "curves/curve_lists.h"
 #include "figures/statistics.h"
+#include "curves/curves_hooks.h"
 #include "load/load.h"
 #include "load/load_hooks.h"
 
@@ -22,8 +25,8 @@ namespace {
 
 std::string load_text(const std::string& text, std::string* path_out = nullptr)
 {
-    reset_track_state();
-    std::string path = write_temp_file(text);
+    forget_track();
+    std::string path = e2e_temp_file(text);
     testing::internal::CaptureStdout();
     load_track(path.c_str());
     std::string said = testing::internal::GetCapturedStdout();
@@ -87,7 +90,7 @@ TEST(LoadTrack, AnEmptyTrackReportsTheDivisionAndKeepsTheCentreAtZero)
 
 TEST(LoadTrack, WithoutAPathReportsTheFailureToOpen)
 {
-    reset_track_state();
+    forget_track();
     testing::internal::CaptureStdout();
     load_track(nullptr);
     std::string said = testing::internal::GetCapturedStdout();
@@ -177,15 +180,15 @@ TEST(LoadTrackFigures, ReadsAndCountsTheTrackButFitsNoCurve)
                  i / 60, i % 60, 45.0 + i * 1e-4, 300 + i % 7);
         text += line;
     }
-    std::string path = write_temp_file(text);
-    reset_track_state();
+    std::string path = e2e_temp_file(text);
+    forget_track();
     testing::internal::CaptureStdout();
     load_track(path.c_str());
     std::string viewer_said = testing::internal::GetCapturedStdout();
     std::string viewer_figures = statistics_text();
     ASSERT_GT(frames_fitted(), 190u) << "the viewer's load fits the curves";
 
-    reset_track_state();
+    forget_track();
     testing::internal::CaptureStdout();
     load_track_figures(path.c_str(), "given.track");
     std::string said = testing::internal::GetCapturedStdout();

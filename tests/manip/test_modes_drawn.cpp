@@ -67,8 +67,8 @@ void load_l_track()
         snprintf(line, sizeof line, "D=2010-08-05T14:%02d:00,P=%.7f %.7f,V=3\n", i, lat, lon);
         text += line;
     }
-    std::string path = write_temp_file(text);
-    reset_track_state();
+    std::string path = e2e_temp_file(text);
+    forget_track();
     testing::internal::CaptureStdout();
     load_track(path.c_str());
     testing::internal::GetCapturedStdout();

@@ -3,6 +3,7 @@
  * its text, the windows of at least 5 s it covers and the frames in them.
  */
 #include "overlay/fps_report.h"
+#include "overlay/overlay_hooks.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,10 @@
  * exaggeration: positions with heights against PROJ's cs2cs, what may
  * follow the speed on a fix line, missing altitudes, and the stretch.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
+#include "track/track_reader.h"
 #include "curves/curve_fitting.h"
 #include "track/geodesy.h"
 #include "relief/heights.h"
@@ -24,7 +26,7 @@ namespace {
 /* Loads text as a track; returns what the load printed. */
 std::string load_text(const std::string& text)
 {
-    reset_track_state();
+    forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "heights.track");

@@ -41,7 +41,7 @@ void load_climb(bool with_heights)
         }
         text += "\n";
     }
-    reset_track_state();
+    forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "climb.track");

@@ -6,8 +6,10 @@
  * the statistics, whatever the height exaggeration.
  */
 #include "support/kestrim_run.h"
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
+#include "track/track_point.h"
 #include "track/frame_fixes.h"
 #include "track/geodesy.h"
 #include "load/load.h"
@@ -47,7 +49,7 @@ std::string load_fixes(const std::vector<Fix>& fixes)
     std::string text;
     for (const Fix& f : fixes)
         text += line_of(f);
-    reset_track_state();
+    forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "replay.track");
@@ -277,7 +279,7 @@ TEST(Replay, ATrackWithoutTimesHasNothingToPlay)
 /* The walk of the README's pictures, as the viewer loads it. */
 void load_walk()
 {
-    reset_track_state();
+    forget_track();
     testing::internal::CaptureStdout();
     load_track(source_path("data/walk-short.track").c_str());
     testing::internal::GetCapturedStdout();
@@ -325,7 +327,7 @@ TEST(Replay, TheEndKeyAfterALoadGoesToTheEndOfTheNewTrack)
     std::string text;
     for (const Fix& f : straight_line(50))
         text += line_of(f);
-    reset_track_state();
+    forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "longer.track");

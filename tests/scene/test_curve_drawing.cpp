@@ -2,11 +2,14 @@
  * test_curve_drawing.cpp - the track and curve drawings in a real GL
  * window under a private Xvfb, read back pixel by pixel.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 
+#include "load/forget.h"
+#include "track/display_mapping.h"
 #include "curves/curve_controls.h"
 #include "scene/curve_drawing.h"
 #include "curves/curve_fitting.h"
+#include "curves/curves_hooks.h"
 #include "support/gl_window.h"
 #include "load/load.h"
 
@@ -29,7 +32,7 @@ void open_test_window()
 /* A track along X whose fixes are `spacing` metres apart, fitted. */
 void load_even_track(int n, double spacing)
 {
-    reset_track_state();
+    forget_track();
     for (int i = 0; i < n; ++i) {
         TrackPoint* p = new_track_point();
         p->ecef_x = 4321000.0 + i * spacing;

@@ -6,7 +6,7 @@
 #define KESTRIM_TESTS_VIEWER_FIXTURE_H
 
 #include "gl_window.h"
-#include "track_state.h"
+#include "harness.h"
 
 #include "manip/modes.h"
 #include "view/display.h"
@@ -14,6 +14,9 @@
 #include "state/viewer_state.h"
 #include "load/load.h"
 #include "load/load_hooks.h"
+#include "load/forget.h"
+#include "track/display_mapping.h"
+#include "track/track_point.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +43,7 @@ inline void start_viewer_window(int size)
     open_gl_window(size);
     register_callbacks();
     set_start_state();
-    reset_track_state();
+    forget_track();
     glDisable(GL_LIGHTING);
     reshape(size, size);
 }

@@ -4,8 +4,11 @@
  * through three kinds of stream; its limit and a failed read; and the
  * frame records of a track that fills many allocation blocks.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 #include "track/line_reader.h"
+#include "track/track_point.h"
+#include "track/track_reader.h"
+#include "load/forget.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +130,7 @@ TEST(ReadLines, HandsOnWhatALineAtATimeReaderWouldThroughEveryKindOfStream)
         std::istringstream string_stream(text);
         EXPECT_TRUE(read_through(string_stream) == expected) << "string, seed " << seed;
 
-        std::string path = write_temp_file(text);
+        std::string path = e2e_temp_file(text);
         std::ifstream file(path);
         EXPECT_TRUE(read_through(file) == expected) << "file, seed " << seed;
         EXPECT_TRUE(read_file_through(path, static_cast<long long>(text.size())) == expected)
@@ -146,7 +149,7 @@ TEST(ReadLines, HandsOnWhatALineAtATimeReaderWouldThroughEveryKindOfStream)
 TEST(ReadLines, StopsAtTheLimitMidLine)
 {
     std::string text = mixed_track_text(4, 200);
-    std::string path = write_temp_file(text);
+    std::string path = e2e_temp_file(text);
     for (size_t limit : {size_t(0), size_t(1), text.size() / 3, text.size() - 1}) {
         EXPECT_TRUE(read_file_through(path, static_cast<long long>(limit)) ==
                     reference_lines(text.substr(0, limit)))
@@ -200,7 +203,7 @@ TEST(ReadLines, CountsLinesPastTwoToTheThirtyFirst)
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen.back().number, 2147483650ll); /* a, b, a blank line, c, d */
 
-    reset_track_state();
+    forget_track();
     fix_count = 2147483646; /* as after that many fix lines */
     testing::internal::CaptureStdout();
     parse_fix_line("D=2010-08-05T14:23:59,P=45.1 14.2,V=0", "big.track", 3000000000ll);
@@ -215,7 +218,7 @@ TEST(ReadLines, CountsLinesPastTwoToTheThirtyFirst)
 
 TEST(FrameRecords, ATrackOfManyAllocationBlocksKeepsEveryRecordWholeAndApart)
 {
-    reset_track_state();
+    forget_track();
     const int fixes = 60000; /* several blocks of records */
     std::string text;
     for (int i = 0; i < fixes; ++i)

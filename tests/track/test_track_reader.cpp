@@ -2,9 +2,13 @@
  * test_track_reader.cpp - the line reader and the fix-line parser on small
  * inputs: what is kept, what is stored, what is skipped and what is said.
  */
-#include "support/track_state.h"
+#include "support/harness.h"
 #include "track/track_file.h"
 
+#include "load/forget.h"
+#include "track/display_mapping.h"
+#include "track/track_point.h"
+#include "track/track_reader.h"
 #include "track/frame_fixes.h"
 #include "track/geodesy.h"
 
@@ -22,7 +26,7 @@ const char GOOD_FIX[] = "D=2010-08-05T14:23:59.5,P=45.7721750 14.3576592,V=3.25"
 /* Reads text as a track file; returns what the reader printed. */
 std::string read_text(const std::string& text)
 {
-    reset_track_state();
+    forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     read_track_stream(in, "fixture.track");
@@ -257,7 +261,7 @@ TEST(ReadTrackStream, AFailingReadIsReportedAndKeepsTheFixesBeforeIt)
     FailingBuffer buffer;
     buffer.text = std::string(GOOD_FIX) + "\n" + GOOD_FIX + "\n" + "D=2010-08-05T14:2";
     std::istream in(&buffer);
-    reset_track_state();
+    forget_track();
     testing::internal::CaptureStdout();
     read_track_stream(in, "broken.track");
     std::string said = testing::internal::GetCapturedStdout();
@@ -267,7 +271,7 @@ TEST(ReadTrackStream, AFailingReadIsReportedAndKeepsTheFixesBeforeIt)
 
 TEST(OpenFile, ReportsAFileItCannotOpenAndReadsNothing)
 {
-    reset_track_state();
+    forget_track();
     testing::internal::CaptureStdout();
     open_file("/nonexistent/ride.track");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -278,8 +282,8 @@ TEST(OpenFile, ReportsAFileItCannotOpenAndReadsNothing)
 
 TEST(OpenFile, ReadsAFileOnDisk)
 {
-    reset_track_state();
-    std::string path = write_temp_file(std::string(GOOD_FIX) + "\n" + GOOD_FIX + "\n");
+    forget_track();
+    std::string path = e2e_temp_file(std::string(GOOD_FIX) + "\n" + GOOD_FIX + "\n");
     testing::internal::CaptureStdout();
     open_file(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Reading coordinates from " + path + "\n");

@@ -9,6 +9,7 @@
 #include "load/load.h"
 #include "view/display.h"
 #include "view/input.h"
+#include "view/view_hooks.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "curves/curve_controls.h"
 #include "view/display.h"
 #include "view/input.h"
+#include "view/view_hooks.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>

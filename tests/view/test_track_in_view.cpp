@@ -86,7 +86,7 @@ TEST(TrackInView, EveryRealTrack)
         std::string gpx = shared_tracks_dir() + "/" + name + ".gpx";
         if (access(gpx.c_str(), R_OK) != 0)
             GTEST_SKIP() << "the shared recorded tracks are not beside this checkout";
-        std::string track = write_temp_file("");
+        std::string track = e2e_temp_file("");
         std::string err;
         ASSERT_TRUE(e2e_run(nullptr,
                             {"gpsbabel", "-t", "-i", "gpx", "-f", gpx, "-x", "track,speed", "-o",
@@ -153,7 +153,7 @@ TEST(TrackInView, SyntheticTracksOfEverySizeAtPlacesNearAndFarFromTheOrigin)
         double lat = 0, lon = 0;
         find_place(place.remainder, place.base_lat, place.base_lon, &lat, &lon);
         for (double diameter_km : {0.05, 2.0, 40.0}) {
-            std::string path = write_temp_file(loop_track(lat, lon, diameter_km));
+            std::string path = e2e_temp_file(loop_track(lat, lon, diameter_km));
             char name[96];
             snprintf(name, sizeof name, "%.2f km loop at %.3f %.3f", diameter_km, lat, lon);
             expect_in_view(path, name);
