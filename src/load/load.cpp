@@ -12,6 +12,8 @@
  * last_exaggeration_seconds (load_hooks.h).
  */
 #include "load.h"
+
+#include "forget.h"
 #include "load_hooks.h"
 
 #include "../curves/curve_fitting.h"
@@ -107,24 +109,27 @@ enum LoadReach {
 
 static std::future<void> statistics_computed; /* of the load under way */
 
-/* Every list empty, ready for the reader. */
+/* The last track and all made of it forgotten, every list empty, ready
+   for the reader. */
 static void begin_load()
 {
     last_load_timing = LoadTiming{0, 0, 0, 0, 0};
-    start_load_progress(0); /* the reader tells the size, when it has a file */
-    frames.clear();
+    forget_track();
     start_frame_fixes();
-    clear_curve_lists();
     clear_display_anchor();
 }
 
+/* A track file starts the load's progress once it has said its name (the
+   reader then tells the size); a stream at once. */
 static void read_track(const TrackSource& source)
 {
-    if (source.stream != nullptr)
+    if (source.stream != nullptr) {
+        start_load_progress(0);
         read_track_stream(*source.stream, source.name);
-    else
+    } else {
         open_file_named(source.path != nullptr ? source.path : "",
                         source.name != nullptr ? source.name : "");
+    }
 }
 
 /* Fixes without an altitude take one from their neighbours, which may

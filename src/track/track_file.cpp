@@ -108,6 +108,7 @@ void open_file(const char* path)
 void open_file_named(const char* path, const char* name)
 {
     say(ORIGINAL_READING_COORDINATES, name);
+    start_load_progress(0); /* the size once the file is open */
     file_read_whole = true;
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

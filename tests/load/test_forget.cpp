@@ -140,7 +140,6 @@ const StartValue START_VALUES[] = {
     {"frames", [] { return double(frames.size()); }, 0},
     {"frame_fixes", [] { return double(frame_fixes.size()); }, 0},
     {"fix_count", [] { return double(fix_count); }, 0},
-    {"fixes_before_load", [] { return double(fixes_before_load); }, 0},
     {"bound_max_x", [] { return double(bound_max_x); }, -999999},
     {"bound_max_y", [] { return double(bound_max_y); }, -999999},
     {"bound_max_z", [] { return double(bound_max_z); }, -999999},
