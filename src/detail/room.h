@@ -1,0 +1,13 @@
+/*
+ * room.h - the detail room: the level of detail: which points the window can tell apart.
+ *
+ * What it offers, a header a line (each says its entry points):
+ *   level_of_detail.h      coarser copies of a long run of points, and the copy each part of
+ *                          the window needs
+ */
+#ifndef KESTRIM_DETAIL_ROOM_H
+#define KESTRIM_DETAIL_ROOM_H
+
+#include "level_of_detail.h"
+
+#endif
