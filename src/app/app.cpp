@@ -18,23 +18,23 @@
 #include "app.h"
 
 #include "command_line.h"
+#include "stats_command.h"
 #include "../base/messages.h"
 #include "../base/original_lines.h"
+#include "../base/terminal_progress.h"
+#include "../figures/statistics.h"
 #include "../import/gps_file.h"
 #include "../load/load.h"
 #include "../track/out_of_memory.h"
-#include "../figures/statistics.h"
-#include "stats_command.h"
-#include "../base/terminal_progress.h"
 #include "../track/track_point.h"
 #include "../track/track_reader.h"
 
+#include "screenshot_command.h"
+#include "../state/viewer_state.h"
 #include "../view/input.h"
 #include "../view/load_screen.h"
 #include "../view/screenshot.h"
-#include "screenshot_command.h"
 #include "../view/startup.h"
-#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 #include <cstdio>

@@ -20,14 +20,14 @@
  */
 #include "screenshot_command.h"
 
+#include "../base/messages.h"
+#include "../capture/private_display.h"
+#include "../state/viewer_state.h"
 #include "../track/out_of_memory.h"
 #include "../track/track_file.h"
 #include "../view/display.h"
 #include "../view/input.h"
-#include "../capture/private_display.h"
 #include "../view/screenshot.h"
-#include "../state/viewer_state.h"
-#include "../base/messages.h"
 
 #include <GL/glut.h>
 

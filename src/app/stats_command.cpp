@@ -12,10 +12,10 @@
  */
 #include "stats_command.h"
 
-#include "../import/gps_file.h"
-#include "../load/load.h"
 #include "../base/messages.h"
 #include "../figures/statistics.h"
+#include "../import/gps_file.h"
+#include "../load/load.h"
 #include "../track/track_file.h"
 
 #include <cstdio>

@@ -13,8 +13,8 @@
  */
 #include "private_display.h"
 
-#include "../base/messages.h"
 #include "../base/child_process.h"
+#include "../base/messages.h"
 
 #include <X11/Xlib.h>
 

@@ -21,14 +21,14 @@
  */
 #include "colouring.h"
 
+#include "curve_controls.h"
+#include "curve_fitting.h"
+#include "../base/messages.h"
 #include "../base/units.h"
 #include "../figures/step.h"
 #include "../relief/heights.h"
 #include "../track/extent.h"
 #include "../track/track_point.h"
-#include "curve_controls.h"
-#include "curve_fitting.h"
-#include "../base/messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
  */
 #include "curve_controls.h"
 
-#include "../track/track_point.h"
 #include "../base/messages.h"
 #include "../base/original_lines.h"
+#include "../track/track_point.h"
 
 static const float THRESHOLD_FLOOR = 1.0f;
 

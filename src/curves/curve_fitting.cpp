@@ -12,11 +12,11 @@
  */
 #include "curve_fitting.h"
 
-#include "../track/display_mapping.h"
 #include "../base/load_progress.h"
 #include "../base/messages.h"
 #include "../base/original_lines.h"
 #include "../base/prefault.h"
+#include "../track/display_mapping.h"
 
 #include <cmath>
 

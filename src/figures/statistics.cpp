@@ -23,12 +23,12 @@
  */
 #include "statistics.h"
 
-#include "../track/frame_fixes.h"
+#include "step.h"
 #include "../base/text_format.h"
 #include "../base/units.h"
+#include "../track/frame_fixes.h"
 #include "../track/track_point.h"
 #include "../track/track_reader.h"
-#include "step.h"
 
 #include <algorithm>
 #include <cmath>

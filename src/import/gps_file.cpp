@@ -27,9 +27,9 @@
  */
 #include "gps_file.h"
 
-#include "../base/messages.h"
 #include "../base/child_process.h"
 #include "../base/clock.h"
+#include "../base/messages.h"
 #include "../base/terminal_progress.h"
 #include "../base/text_format.h"
 #include "../track/track_reader.h"

@@ -5,8 +5,8 @@
  */
 #include "lights.h"
 
-#include "../state/viewer_state.h"
 #include "modes.h"
+#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 

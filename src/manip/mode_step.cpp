@@ -9,9 +9,9 @@
  */
 #include "mode_step.h"
 
-#include "../state/viewer_state.h"
 #include "lights.h"
 #include "modes.h"
+#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 

@@ -10,9 +10,9 @@
  */
 #include "modes.h"
 
-#include "../state/viewer_state.h"
 #include "../base/messages.h"
 #include "../base/original_lines.h"
+#include "../state/viewer_state.h"
 
 #include <cmath>
 

@@ -13,8 +13,8 @@
 #include "fps_report.h"
 #include "overlay_hooks.h"
 
-#include "../state/viewer_state.h"
 #include "../base/messages.h"
+#include "../state/viewer_state.h"
 
 static double fps_window_start = -1.0; /* swap that started the window; -1: none yet */
 static long fps_window_frames = 0;     /* swaps since then */

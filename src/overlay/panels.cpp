@@ -14,17 +14,17 @@
  */
 #include "panels.h"
 
+#include "hud.h"
 #include "../base/units.h"
 #include "../curves/colouring.h"
 #include "../curves/curve_controls.h"
-#include "../track/extent.h"
 #include "../figures/statistics.h"
-#include "../track/track_point.h"
-#include "hud.h"
-#include "../replay/replay_marker.h"
 #include "../navigation/map_scale.h"
+#include "../replay/replay_marker.h"
 #include "../state/keys.h"
 #include "../state/viewer_state.h"
+#include "../track/extent.h"
+#include "../track/track_point.h"
 
 #include <GL/glu.h>
 #include <GL/glut.h>

@@ -9,10 +9,10 @@
  */
 #include "heights.h"
 
-#include "../track/fix_position.h"
-#include "../track/geodesy.h"
 #include "../base/messages.h"
 #include "../base/text_format.h"
+#include "../track/fix_position.h"
+#include "../track/geodesy.h"
 
 #include <cmath>
 

@@ -9,11 +9,11 @@
  */
 #include "replay.h"
 
+#include "../base/messages.h"
 #include "../curves/curve_fitting.h"
 #include "../figures/step.h"
 #include "../track/frame_fixes.h"
 #include "../track/track_point.h"
-#include "../base/messages.h"
 
 #include <algorithm>
 #include <cmath>

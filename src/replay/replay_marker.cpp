@@ -5,11 +5,11 @@
  */
 #include "replay_marker.h"
 
-#include "../track/frame_fixes.h"
+#include "replay.h"
 #include "../figures/statistics.h"
 #include "../track/display_mapping.h"
 #include "../track/extent.h"
-#include "replay.h"
+#include "../track/frame_fixes.h"
 
 #include <cmath>
 #include <cstdio>

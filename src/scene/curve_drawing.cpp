@@ -13,13 +13,13 @@
  */
 #include "curve_drawing.h"
 
-#include "../track/display_mapping.h"
-#include "../track/extent.h"
+#include "point_buffers.h"
 #include "../base/prefault.h"
 #include "../curves/colouring.h"
 #include "../curves/curve_controls.h"
 #include "../curves/curve_fitting.h"
-#include "point_buffers.h"
+#include "../track/display_mapping.h"
+#include "../track/extent.h"
 
 #include <GL/glut.h>
 

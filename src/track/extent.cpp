@@ -5,10 +5,10 @@
  */
 #include "extent.h"
 
-#include "../base/messages.h"
 #include "display_mapping.h"
 #include "track_point.h"
 #include "track_reader.h"
+#include "../base/messages.h"
 
 #include <cstdio>
 

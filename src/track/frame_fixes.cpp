@@ -10,9 +10,9 @@
  */
 #include "frame_fixes.h"
 
-#include "../base/prefault.h"
 #include "track_point.h"
 #include "track_reader.h"
+#include "../base/prefault.h"
 
 #include <cmath>
 

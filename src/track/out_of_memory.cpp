@@ -16,10 +16,10 @@
 #include "out_of_memory.h"
 
 #include "frame_fixes.h"
-#include "../base/load_progress.h"
-#include "../base/text_format.h"
 #include "track_point.h"
 #include "track_reader.h"
+#include "../base/load_progress.h"
+#include "../base/text_format.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -11,11 +11,11 @@
  */
 #include "track_file.h"
 
+#include "line_reader.h"
+#include "track_reader.h"
+#include "../base/load_progress.h"
 #include "../base/messages.h"
 #include "../base/original_lines.h"
-#include "line_reader.h"
-#include "../base/load_progress.h"
-#include "track_reader.h"
 
 #include <cerrno>
 #include <cstdio>

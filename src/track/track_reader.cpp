@@ -18,16 +18,16 @@
  */
 #include "track_reader.h"
 
-#include "../base/messages.h"
 #include "display_mapping.h"
 #include "fix_position.h"
 #include "frame_fixes.h"
 #include "geodesy.h"
 #include "line_reader.h"
+#include "track_point.h"
 #include "../base/load_progress.h"
+#include "../base/messages.h"
 #include "../base/prefault.h"
 #include "../base/text_format.h"
-#include "track_point.h"
 
 #include <cmath>
 #include <cstdarg>

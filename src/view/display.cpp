@@ -13,19 +13,19 @@
  */
 #include "display.h"
 
-#include "../scene/curve_drawing.h"
-#include "../manip/mode_step.h"
-#include "../navigation/zoom.h"
-#include "../base/clock.h"
-#include "../track/extent.h"
 #include "first_picture.h"
 #include "view_hooks.h"
+#include "../base/clock.h"
+#include "../manip/mode_step.h"
+#include "../navigation/zoom.h"
 #include "../overlay/fps_report.h"
 #include "../overlay/hud.h"
 #include "../overlay/panels.h"
 #include "../replay/replay_marker.h"
+#include "../scene/curve_drawing.h"
 #include "../scene/replay_drawing.h"
 #include "../state/viewer_state.h"
+#include "../track/extent.h"
 
 #include <GL/glut.h>
 

@@ -13,24 +13,24 @@
  */
 #include "input.h"
 
+#include "display.h"
+#include "screenshot.h"
+#include "view_hooks.h"
+#include "../base/clock.h"
+#include "../base/messages.h"
+#include "../base/original_lines.h"
 #include "../curves/colouring.h"
 #include "../curves/curve_controls.h"
 #include "../curves/curve_lists.h"
+#include "../load/load.h"
 #include "../manip/lights.h"
 #include "../manip/modes.h"
 #include "../navigation/turns.h"
 #include "../navigation/zoom.h"
-#include "../base/clock.h"
 #include "../relief/heights.h"
-#include "../load/load.h"
 #include "../replay/replay.h"
-#include "display.h"
-#include "screenshot.h"
 #include "../state/keys.h"
-#include "view_hooks.h"
 #include "../state/viewer_state.h"
-#include "../base/messages.h"
-#include "../base/original_lines.h"
 
 #include <GL/glut.h>
 

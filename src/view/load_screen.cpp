@@ -13,11 +13,11 @@
  */
 #include "load_screen.h"
 
+#include "display.h"
+#include "startup.h"
 #include "../base/load_progress.h"
 #include "../base/progress_text.h"
-#include "display.h"
 #include "../overlay/hud.h"
-#include "startup.h"
 #include "../state/viewer_state.h"
 
 #include <GL/glut.h>

@@ -17,10 +17,10 @@
  */
 #include "screenshot.h"
 
-#include "../capture/png_file.h"
 #include "display.h"
-#include "../state/viewer_state.h"
 #include "../base/messages.h"
+#include "../capture/png_file.h"
+#include "../state/viewer_state.h"
 
 #include <GL/glut.h>
 

@@ -6,12 +6,12 @@
  */
 #include "startup.h"
 
-#include "../manip/modes.h"
-#include "../track/extent.h"
-#include "../track/track_reader.h"
 #include "display.h"
 #include "input.h"
+#include "../manip/modes.h"
 #include "../state/viewer_state.h"
+#include "../track/extent.h"
+#include "../track/track_reader.h"
 
 #include <GL/glut.h>
 
