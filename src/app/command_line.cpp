@@ -28,7 +28,7 @@ static const char USAGE[] =
     "Options:\n"
     "      --format NAME  FILE is of gpsbabel's format NAME (gpsbabel -h lists them)\n"
     "      --stats        print the track's statistics and exit, without a window\n"
-    "      --units NAME   the statistics in metric (km, km/h, m; the default) or\n"
+    "      --units NAME   every figure in metric (km, km/h, m; the default) or\n"
     "                     imperial units (mi, mph, ft)\n"
     "      --screenshot OUT.png\n"
     "                     draw FILE's start view into OUT.png and exit; without\n"
