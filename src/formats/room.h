@@ -1,0 +1,13 @@
+/*
+ * room.h - the formats room: GPS files read natively, each format from its bytes.
+ *
+ * What it offers, a header a line (each says its entry points):
+ *   fix_sink.h             what a reader of a GPS file hands on: tracks, segments and fixes,
+ *                          in file order
+ */
+#ifndef KESTRIM_FORMATS_ROOM_H
+#define KESTRIM_FORMATS_ROOM_H
+
+#include "fix_sink.h"
+
+#endif
