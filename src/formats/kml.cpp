@@ -70,11 +70,12 @@ Place read_place(const char* begin, const char* end, char separator)
 }
 
 /* The track is handed on at its first segment: a Placemark of a point
-   alone is no track. */
+   alone is no track.  Paths outside any Placemark make one unnamed track
+   (until the next Placemark). */
 void begin_segment(KmlRead* r)
 {
-    if (r->in_placemark && !r->track_begun)
-        r->sink->begin_track(r->sink->context, r->name.c_str());
+    if (!r->track_begun)
+        r->sink->begin_track(r->sink->context, r->in_placemark ? r->name.c_str() : "");
     r->track_begun = true;
     r->sink->begin_segment(r->sink->context);
 }
@@ -161,6 +162,7 @@ void on_end(void* context, const XmlPath& path, const std::string& text)
         r->name = trimmed(text);
     } else if (is(path, 0, "Placemark")) {
         r->in_placemark = false;
+        r->track_begun = false;
     }
 }
 

@@ -105,8 +105,9 @@ XmlScanResult scan_xml(const char* bytes, size_t size, const XmlScan& scan)
     XML_SetUserData(s.parser, &s);
     XML_SetElementHandler(s.parser, on_start, on_end);
     XML_SetCharacterDataHandler(s.parser, on_text);
-    /* In pieces: expat takes an int length, and a piece it has not used up
-       is all it copies. */
+    /* In pieces of a MiB: expat copies what it is given into a buffer of
+       its own (as Debian builds it, with context bytes) and takes an int
+       length, so a file given whole would be held twice. */
     const size_t piece = 1 << 20;
     size_t offset = 0;
     do {

@@ -73,6 +73,19 @@ TEST(Kml, UnsoundPlacesAndUnpairedTimesAreWarnedOf)
     EXPECT_EQ(r.warnings[1].rfind("1 gx:Track has more or fewer times than places", 0), 0u);
 }
 
+TEST(Kml, PathsOutsideAnyPlacemarkMakeAnUnnamedTrack)
+{
+    Recorded r = read(R"(<kml><Document><Placemark><name>A</name><LineString><coordinates>
+1,2</coordinates></LineString></Placemark><LineString><coordinates>3,4</coordinates></LineString>
+<LineString><coordinates>5,6</coordinates></LineString></Document></kml>)");
+    ASSERT_TRUE(r.result.ok) << r.result.problem;
+    ASSERT_EQ(r.tracks.size(), 2u);
+    EXPECT_EQ(r.tracks[0].name, "A");
+    EXPECT_EQ(r.tracks[1].name, "");
+    ASSERT_EQ(r.tracks[1].segments.size(), 2u);
+    EXPECT_EQ(r.tracks[1].segments[1][0].latitude, 6.0);
+}
+
 TEST(Kml, SniffedFromTheRootElementAndOtherFilesRefused)
 {
     EXPECT_TRUE(looks_like_kml(KML_TRACKS, strlen(KML_TRACKS)));
