@@ -148,7 +148,34 @@ const char* xml_attribute(const char** attributes, const char* name)
     return nullptr;
 }
 
-bool xml_root_is(const char* start, size_t size, const char* root)
+/* The first bytes of a file in UTF-16 (with a byte order mark, or opening
+   with '<' as its first code unit), narrowed to one byte a code unit into
+   narrow ('?' for what is not ASCII): its length, or 0 when the file is
+   not UTF-16. */
+static size_t narrow_utf16(const unsigned char* start, size_t size, char* narrow, size_t room)
+{
+    int low; /* 0 for little endian, 1 for big */
+    size_t from = 0;
+    if (size >= 2 && start[0] == 0xFF && start[1] == 0xFE)
+        low = 0, from = 2;
+    else if (size >= 2 && start[0] == 0xFE && start[1] == 0xFF)
+        low = 1, from = 2;
+    else if (size >= 2 && start[0] == '<' && start[1] == 0)
+        low = 0;
+    else if (size >= 2 && start[0] == 0 && start[1] == '<')
+        low = 1;
+    else
+        return 0;
+    size_t length = 0;
+    for (size_t i = from; i + 1 < size && length < room; i += 2) {
+        unsigned char byte = start[i + low], other = start[i + 1 - low];
+        narrow[length++] = other == 0 && byte < 0x80 ? (char)byte : '?';
+    }
+    return length;
+}
+
+/* The root of text in a single-byte encoding (UTF-8, Latin-1, ASCII). */
+static bool narrow_root_is(const char* start, size_t size, const char* root)
 {
     const char* end = start + size;
     const char* p = skip_prolog(start, end);
@@ -180,4 +207,13 @@ ReadResult xml_read_result(const XmlScanResult& scan, bool recognised, const cha
         sink.warning(sink.context, text.c_str());
     }
     return ReadResult{true, ""};
+}
+
+bool xml_root_is(const char* start, size_t size, const char* root)
+{
+    char narrow[1024];
+    size_t length = narrow_utf16((const unsigned char*)start, size, narrow, sizeof narrow);
+    if (length > 0)
+        return narrow_root_is(narrow, length, root);
+    return narrow_root_is(start, size, root);
 }

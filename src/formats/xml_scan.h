@@ -59,7 +59,8 @@ const char* xml_attribute(const char** attributes, const char* name);
 /* True when the first bytes of a file (start[0..size)) open an XML
    document whose root element's local name is root: a byte order mark,
    the XML declaration, comments, processing instructions and a DOCTYPE may
-   come first. */
+   come first; UTF-16 (as expat reads it too) is told by its byte order
+   mark or its first '<'. */
 bool xml_root_is(const char* start, size_t size, const char* root);
 
 /* How a reader's read of a file of format ("GPX") ended, from its scan:

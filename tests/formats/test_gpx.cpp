@@ -170,6 +170,40 @@ TEST(Gpx, OtherFilesAreRefused)
     }
 }
 
+/* text in UTF-16, little endian unless big, after a byte order mark when
+   marked. */
+std::string utf16(const std::string& text, bool big, bool marked)
+{
+    std::string wide = marked ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : text) {
+        wide += big ? '\0' : c;
+        wide += big ? c : '\0';
+    }
+    return wide;
+}
+
+TEST(Gpx, Utf16FilesAreSniffedAndRead)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<gpx version=\"1.1\"><trk>"
+                       "<name>Wide</name><trkseg><trkpt lat=\"45.5\" lon=\"14.25\"><ele>3</ele>"
+                       "</trkpt></trkseg></trk></gpx>";
+    for (bool big : {false, true})
+        for (bool marked : {false, true}) {
+            std::string wide = utf16(text, big, marked);
+            EXPECT_TRUE(looks_like_gpx(wide.data(), wide.size())) << big << marked;
+            Recorded r = read(wide);
+            ASSERT_TRUE(r.result.ok) << r.result.problem;
+            ASSERT_EQ(r.tracks.size(), 1u) << big << marked;
+            EXPECT_EQ(r.tracks[0].name, "Wide");
+            std::vector<ReadFix> fixes = all_fixes(r);
+            ASSERT_EQ(fixes.size(), 1u);
+            EXPECT_EQ(fixes[0].longitude, 14.25);
+            EXPECT_EQ(fixes[0].altitude, 3.0);
+        }
+    std::string kml = utf16("<kml>", false, true);
+    EXPECT_FALSE(looks_like_gpx(kml.data(), kml.size()));
+}
+
 TEST(Gpx, SniffedFromTheRootElement)
 {
     struct Case {
