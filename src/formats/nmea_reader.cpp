@@ -42,6 +42,11 @@ struct NmeaState {
     bool any_sentence;
     long bad_checksums;
     long unreadable;
+    /* The first pass only looks for the first date, to date the fixes
+       before it: found, and the day the log began on. */
+    bool first_pass;
+    bool found_date;
+    long long first_day;
 };
 
 /* The fields of one sentence: [0] is the address, "GPRMC". */
@@ -196,14 +201,18 @@ static void hand_on(NmeaState* s, const NmeaFix& f)
    one carried on, the next day once the time has passed midnight. */
 static void date_sentence(NmeaState* s, double time_of_day, const long long* own_day)
 {
+    if (s->last_time_of_day >= 0.0 && time_of_day < s->last_time_of_day - MIDNIGHT_STEP_BACK)
+        ++s->day;
+    s->last_time_of_day = time_of_day;
+    if (own_day != nullptr && s->first_pass && !s->found_date) {
+        /* The first pass counted midnights from day 0. */
+        s->found_date = true;
+        s->first_day = *own_day - s->day;
+    }
     if (own_day != nullptr) {
         s->day = *own_day;
         s->dated = true;
-    } else if (s->last_time_of_day >= 0.0 &&
-               time_of_day < s->last_time_of_day - MIDNIGHT_STEP_BACK) {
-        ++s->day;
     }
-    s->last_time_of_day = time_of_day;
     /* A date for the moment of the fix held dates that fix. */
     if (own_day != nullptr && s->holding && s->held.time_of_day == time_of_day) {
         s->held.day = s->day;
@@ -215,6 +224,8 @@ static void date_sentence(NmeaState* s, double time_of_day, const long long* own
 static void take_fix(NmeaState* s, double time_of_day, double latitude, double longitude,
                      double altitude, double speed)
 {
+    if (s->first_pass)
+        return;
     if (s->holding && s->held.time_of_day == time_of_day) {
         if (std::isnan(s->held.altitude))
             s->held.altitude = altitude;
@@ -328,20 +339,35 @@ static void warn_at_end(NmeaState* s)
     }
 }
 
-ReadResult read_nmea(const char* bytes, size_t size, const FixSink& sink)
+/* Every sentence of the log; the first pass stops at the first date. */
+static void read_sentences(NmeaState* s, const char* bytes, size_t size)
 {
-    NmeaState s{};
-    s.sink = &sink;
-    s.last_time_of_day = -1.0;
     size_t offset = 0;
     TextLine line;
     Sentence sentence;
-    while (next_text_line(bytes, size, &offset, &line)) {
+    while (!s->found_date && next_text_line(bytes, size, &offset, &line)) {
         bool bad_checksum;
         if (split_sentence(line, &sentence, &bad_checksum))
-            read_sentence(&s, sentence);
-        s.bad_checksums += bad_checksum;
+            read_sentence(s, sentence);
+        s->bad_checksums += bad_checksum;
     }
+}
+
+ReadResult read_nmea(const char* bytes, size_t size, const FixSink& sink)
+{
+    /* Fixes before the first date are dated back from it, as gpsbabel
+       dates them. */
+    NmeaState first{};
+    first.first_pass = true;
+    first.last_time_of_day = -1.0;
+    read_sentences(&first, bytes, size);
+
+    NmeaState s{};
+    s.sink = &sink;
+    s.last_time_of_day = -1.0;
+    s.dated = first.found_date;
+    s.day = first.first_day;
+    read_sentences(&s, bytes, size);
     if (s.holding)
         hand_on(&s, s.held);
     if (!s.any_sentence && s.bad_checksums == 0)

@@ -3,7 +3,8 @@
  *
  * The fixes are those of the RMC, GGA and GNS sentences of any talker (GP,
  * GN, GL, GA, BD, ...); ZDA and RMC give the date, which GGA and GNS fixes
- * after them carry on, across midnight too.  RMC and GGA (or GNS) of the
+ * after them carry on, across midnight too (fixes before the first date
+ * take it too, counted back; a log with no date has fixes without times).  RMC and GGA (or GNS) of the
  * same time make one fix: its speed from RMC, its height above mean sea
  * level from GGA or GNS.  A sentence whose checksum does not match is
  * skipped (one warning counts them), and so is a fix the receiver marks

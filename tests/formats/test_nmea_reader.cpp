@@ -60,7 +60,7 @@ TEST(NmeaReader, RmcAndGgaOfOneMomentAreOneFixInEitherOrder)
     EXPECT_DOUBLE_EQ(fixes[0].longitude, -(10.0 / 60.0));
     EXPECT_DOUBLE_EQ(fixes[0].altitude, 100.5);
     EXPECT_DOUBLE_EQ(fixes[0].speed, 10.0 * KNOT);
-    /* The GGA first, undated until its RMC comes. */
+    /* The GGA first, then the RMC of its moment. */
     EXPECT_DOUBLE_EQ(fixes[1].time, utc_seconds(2023, 7, 15, 12, 0, 1));
     EXPECT_DOUBLE_EQ(fixes[1].latitude, -(51.0 + 30.5 / 60.0));
     EXPECT_DOUBLE_EQ(fixes[1].longitude, 120.0 + 30.5 / 60.0);
@@ -92,19 +92,35 @@ TEST(NmeaReader, GgaAndGnsAfterTheLastDateCarryItAcrossMidnight)
     EXPECT_EQ(r.tracks[0].segments[0].size(), 4u);
 }
 
-TEST(NmeaReader, FixesBeforeAnyDateHaveNoTimes)
+TEST(NmeaReader, FixesBeforeTheFirstDateAreDatedBackFromIt)
 {
     Recorded r = read(log_of({
-        "GPGGA,120000.00,5130.000,N,00010.000,W,1,08,1.0,100.5,M,47.0,M,,",
-        "GPGGA,120001.00,5130.000,N,00010.000,W,1,08,1.0,100.5,M,47.0,M,,",
-        "GPRMC,120002.00,A,5130.000,N,00010.000,W,10.0,90.0,150723,,,A",
+        "GPGGA,235959.00,5130.000,N,00010.000,W,1,08,1.0,100.5,M,47.0,M,,",
+        "GPGGA,000001.00,5130.000,N,00010.000,W,1,08,1.0,100.5,M,47.0,M,,",
+        "GPRMC,000002.00,A,5130.000,N,00010.000,W,10.0,90.0,010124,,,A",
     }));
     auto fixes = r.all_fixes();
     ASSERT_EQ(fixes.size(), 3u);
-    EXPECT_TRUE(std::isnan(fixes[0].time));
-    EXPECT_TRUE(std::isnan(fixes[1].time));
-    EXPECT_DOUBLE_EQ(fixes[2].time, utc_seconds(2023, 7, 15, 12, 0, 2));
+    EXPECT_DOUBLE_EQ(fixes[0].time, utc_seconds(2023, 12, 31, 23, 59, 59));
+    EXPECT_DOUBLE_EQ(fixes[1].time, utc_seconds(2024, 1, 1, 0, 0, 1));
+    EXPECT_DOUBLE_EQ(fixes[2].time, utc_seconds(2024, 1, 1, 0, 0, 2));
     EXPECT_EQ(r.tracks[0].segments.size(), 1u);
+}
+
+TEST(NmeaReader, FixesOfALogWithoutDatesHaveNoTimes)
+{
+    Recorded r = read(log_of({
+        "GPGGA,235959.00,5130.000,N,00010.000,W,1,08,1.0,100.5,M,47.0,M,,",
+        "GPGGA,000001.00,5130.000,N,00010.000,W,1,08,1.0,100.5,M,47.0,M,,",
+        "GPGGA,001001.00,5130.000,N,00010.000,W,1,08,1.0,100.5,M,47.0,M,,",
+    }));
+    auto fixes = r.all_fixes();
+    ASSERT_EQ(fixes.size(), 3u);
+    for (const ReadFix& fix : fixes)
+        EXPECT_TRUE(std::isnan(fix.time));
+    /* Midnight is no break, ten minutes off is. */
+    ASSERT_EQ(r.tracks[0].segments.size(), 2u);
+    EXPECT_EQ(r.tracks[0].segments[0].size(), 2u);
 }
 
 TEST(NmeaReader, InvalidFixesAndWrongChecksumsAreSkipped)
