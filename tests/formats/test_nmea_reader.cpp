@@ -177,7 +177,7 @@ TEST(NmeaReader, SurvivesBrokenSentences)
         "GPRMC,120000.00,A,5160.000,N,00010.000,W,,,150723",
         "GPRMC,120000.00,A,-5130.000,N,00010.000,W,,,150723",
         "GPRMC,120000.00,A,5130.000,N,18010.000,W,,,150723",
-        "GPRMC,120000.00,A,5130.000,N,00010.000,W,,,",
+        "GPRMC,120000.00,A,5130.000,N,00010.000,W,-3.0,,",
         "GPGGA,nan,inf,N,1e5,W,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
         "GPZDA,120000.00,99,99,20",
         "PGRMZ,100,f,3",
@@ -189,9 +189,11 @@ TEST(NmeaReader, SurvivesBrokenSentences)
     ReadResult result;
     Recorded r = read(text, &result);
     EXPECT_TRUE(result.ok);
-    /* Only the RMC without a date is a fix, and has no time. */
+    /* Only the RMC without a date is a fix, and has no time; its negative
+       speed is none. */
     ASSERT_EQ(r.fix_count(), 1u);
     EXPECT_TRUE(std::isnan(r.all_fixes()[0].time));
+    EXPECT_TRUE(std::isnan(r.all_fixes()[0].speed));
 }
 
 TEST(NmeaReader, OtherFilesAreNotNmea)
