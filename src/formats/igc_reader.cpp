@@ -40,6 +40,7 @@ struct IgcState {
     std::vector<IgcFix> flight;
     bool any_record;
     long unreadable_fixes;
+    size_t fixes_handed_on;
 };
 
 static void flush_flight(IgcState* s)
@@ -65,6 +66,7 @@ static void flush_flight(IgcState* s)
             f.fix.altitude = f.pressure_altitude;
         s->sink->fix(s->sink->context, f.fix);
     }
+    s->fixes_handed_on += s->flight.size();
     s->flight.clear();
     s->last_time_of_day = -1.0;
 }
@@ -243,14 +245,14 @@ static void read_record(IgcState* s, const TextLine& line)
     s->any_record = true;
 }
 
-static void warn_at_end(IgcState* s, size_t fixes)
+static void warn_at_end(IgcState* s)
 {
     char text[160];
     if (s->unreadable_fixes > 0) {
         snprintf(text, sizeof text, "%ld unreadable fix records (B) skipped", s->unreadable_fixes);
         s->sink->warning(s->sink->context, text);
     }
-    if (fixes > 0 && !s->have_date)
+    if (s->fixes_handed_on > 0 && !s->have_date)
         s->sink->warning(s->sink->context, "no date header (HFDTE): the fixes have no times");
 }
 
@@ -259,14 +261,13 @@ ReadResult read_igc(const char* bytes, size_t size, const FixSink& sink)
     IgcState s{};
     s.sink = &sink;
     s.last_time_of_day = -1.0;
-    size_t offset = 0, fixes = 0;
+    size_t offset = 0;
     TextLine line;
     try {
         while (next_text_line(bytes, size, &offset, &line)) {
             if (line.length == 0)
                 continue;
             read_record(&s, line);
-            fixes += line.start[0] == 'B';
         }
         flush_flight(&s);
     } catch (...) {
@@ -274,7 +275,7 @@ ReadResult read_igc(const char* bytes, size_t size, const FixSink& sink)
     }
     if (!s.any_record)
         return {false, "no IGC records in it"};
-    warn_at_end(&s, fixes);
+    warn_at_end(&s);
     return {true, ""};
 }
 
