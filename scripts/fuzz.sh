@@ -5,15 +5,22 @@
 # the fuzzer, then prints its executions and coverage.  A crash or a
 # sanitizer report leaves the input in build/fuzz/artifacts/, prints the
 # report and fails.  The corpus is kept, so every run starts where the last
-# one got to.
+# one got to.  TARGET fuzz_igc or fuzz_nmea fuzzes that native reader
+# instead, from the seeds in fuzz/seeds/igc or fuzz/seeds/nmea, with a
+# corpus of its own (build/fuzz/corpus-TARGET).
 #
-#   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh [SECONDS [TARGET]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-600}
+target=${2:-fuzz_load}
+case $target in
+  fuzz_load | fuzz_igc | fuzz_nmea) ;;
+  *) echo "usage: scripts/fuzz.sh [SECONDS [fuzz_load|fuzz_igc|fuzz_nmea]]" >&2; exit 2 ;;
+esac
 case $seconds in
-  '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2 ;;
+  '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS [fuzz_load|fuzz_igc|fuzz_nmea]]" >&2; exit 2 ;;
 esac
 
 build=build/fuzz
@@ -71,6 +78,18 @@ if [ -d "$shared" ]; then
   done
 fi
 fuzz/make-seeds.sh "$corpus"
+# A native reader's corpus: small files of its format, among them any
+# reproducer of an earlier crash.
+run_corpus=$corpus
+dictionary=(-dict=fuzz/track.dict)
+if [ "$target" != fuzz_load ]; then
+  run_corpus=$build/corpus-$target
+  dictionary=()
+  mkdir -p "$run_corpus"
+  for file in fuzz/seeds/"${target#fuzz_}"/*; do
+    cp -f "$file" "$run_corpus/seed-$(basename "$file")"
+  done
+fi
 exec 9>&-
 
 # Leak checks on, whatever the calling environment (the debug preset turns
@@ -81,11 +100,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 log=$(mktemp "$build/run.XXXXXX.log")
 last_log=$build/last-run.log
 trap 'mv -f "$log" "$last_log"' EXIT
-echo "fuzz: $(ls "$corpus" | wc -l) inputs in $corpus, fuzzing for $seconds s (log: $last_log)"
+echo "fuzz: $(ls "$run_corpus" | wc -l) inputs in $run_corpus, fuzzing for $seconds s (log: $last_log)"
 status=0
-"$build/fuzz_load" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-  -dict=fuzz/track.dict -artifact_prefix="$artifacts/" -print_final_stats=1 \
-  "$corpus" >"$log" 2>&1 || status=$?
+"$build/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  "${dictionary[@]}" -artifact_prefix="$artifacts/" -print_final_stats=1 \
+  "$run_corpus" >"$log" 2>&1 || status=$?
 
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
 progress=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
@@ -94,7 +113,7 @@ if [ "$status" -ne 0 ]; then
   echo "fuzz: the fuzzer failed (exit $status); its report:"
   # From the first line of the report on: the invariant check's message,
   # a sanitizer's or libFuzzer's own (a timeout, a leak, a deadly signal).
-  awk '/^fuzz_load: |ERROR: |runtime error: |^ALARM: /{on=1} on' "$log" | head -n 150
+  awk '/^fuzz_(load|igc|nmea): |ERROR: |runtime error: |^ALARM: /{on=1} on' "$log" | head -n 150
   echo "fuzz: inputs kept in $artifacts:"
   ls -l "$artifacts"
   echo "fuzz: ${runs:-?} executions, ${coverage:-no coverage line}"
