@@ -120,7 +120,7 @@ struct FitFile {
     bool break_pending; /* the timer started again: the next fix begins a segment */
     std::vector<FitItem> items;
     size_t fix_count;
-    size_t bad_latitudes;
+    size_t off_the_globe;    /* positions beyond 90 degrees of latitude (or 180 of longitude) */
     std::vector<int> sports; /* each distinct sport number met */
     std::vector<std::string> sport_names;
 };
@@ -295,8 +295,8 @@ static void read_record(FitFile* file, const FitMessage& m, double time)
     fix.time = time;
     fix.latitude = lat * DEGREES_PER_SEMICIRCLE;
     fix.longitude = lon * DEGREES_PER_SEMICIRCLE;
-    if (fabs(fix.latitude) > 90.0) {
-        ++file->bad_latitudes;
+    if (fabs(fix.latitude) > 90.0 || fabs(fix.longitude) > 180.0) {
+        ++file->off_the_globe;
         return;
     }
     fix.altitude =
@@ -534,9 +534,8 @@ static size_t read_one_file(const unsigned char* bytes, size_t size, size_t at, 
     size_t data_end = cut ? (whole < data_size ? size : data_at + data_size) : data_at + data_size;
     FitFile file{};
     read_records(&file, bytes + data_at, bytes + data_end, data_at, cut && data_end == size, sink);
-    if (file.bad_latitudes > 0)
-        warn(sink, "FIT: %zu records with a latitude beyond 90 degrees read past",
-             file.bad_latitudes);
+    if (file.off_the_globe > 0)
+        warn(sink, "FIT: %zu records with a position off the globe read past", file.off_the_globe);
     emit_track(file, sink);
     return cut ? size : data_end + CRC_SIZE;
 }

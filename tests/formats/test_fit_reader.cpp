@@ -240,6 +240,18 @@ std::vector<unsigned char> timer_file(const std::vector<std::vector<int>>& scrip
     return fit_file(w);
 }
 
+TEST(FitReader, PositionOffTheGlobeIsReadPastWithAWarning)
+{
+    FitWriter w;
+    fit_define(&w, 0, FIT_MESG_RECORD, false, record_fields());
+    for (double latitude : {45.0, 100.0, -135.0, 46.0})
+        fit_data(&w, 0, {T0, fit_semicircles(latitude), fit_semicircles(6), 0xFFFF, 0xFFFF});
+    Collected c = read(fit_file(w));
+    ASSERT_EQ(c.fixes().size(), 2u);
+    EXPECT_EQ(c.fixes()[1].latitude, degrees(46.0));
+    EXPECT_TRUE(c.warned("2 records with a position off the globe")) << all_warnings(c);
+}
+
 TEST(FitReader, TimerStoppedAndStartedAgainBeginsASegment)
 {
     const std::vector<int> R = {};              /* a record */
