@@ -52,7 +52,7 @@ enum {
 };
 enum { EVENT_TIMER = 0 };
 enum { EVENT_TYPE_START = 0, EVENT_TYPE_STOP = 1, EVENT_TYPE_STOP_ALL = 4 };
-enum { SPORT_GENERIC = 0, SPORT_TRANSITION = 3, SPORT_MULTISPORT = 18 };
+enum { SPORT_GENERIC = 0, SPORT_TRANSITION = 3, SPORT_MULTISPORT = 18, SPORT_UNKNOWN = 256 };
 
 static const size_t HEADER_SMALLEST = 12;
 static const size_t CRC_SIZE = 2;
@@ -325,7 +325,8 @@ static void note_sport(FitFile* file, const FitMessage& m, int field)
     double sport;
     if (!message_value(m, field, &sport))
         return;
-    int number = static_cast<int>(sport);
+    /* a sport is a byte; a field of a wider type may hold anything */
+    int number = sport >= 0 && sport <= 255 ? static_cast<int>(sport) : SPORT_UNKNOWN;
     for (int known : file->sports)
         if (known == number)
             return;
