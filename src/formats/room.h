@@ -3,6 +3,8 @@
  * tracks, segments and fixes.
  *
  * What it offers, a header a line (each says its entry points):
+ *   fit_reader.h           FIT files (the binary activity files of sports watches and bike
+ *                          computers) read from their bytes into tracks, segments and fixes
  *   fix_sink.h             what a reader of a GPS file hands on: tracks, segments and fixes,
  *                          in file order
  *   gpx.h                  GPX 1.0 and 1.1 files read natively
@@ -20,6 +22,7 @@
 #ifndef KESTRIM_FORMATS_ROOM_H
 #define KESTRIM_FORMATS_ROOM_H
 
+#include "fit_reader.h"
 #include "fix_sink.h"
 #include "gpx.h"
 #include "igc_reader.h"
