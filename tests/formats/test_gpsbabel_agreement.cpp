@@ -9,7 +9,7 @@
  */
 #include "formats/igc_reader.h"
 #include "formats/nmea_reader.h"
-#include "recording_sink.h"
+#include "recorded.h"
 #include "support/harness.h"
 
 #include <gtest/gtest.h>

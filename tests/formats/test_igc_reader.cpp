@@ -4,7 +4,7 @@
  * fractions of seconds from the I record, and files it must survive.
  */
 #include "formats/igc_reader.h"
-#include "recording_sink.h"
+#include "recorded.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
  * across midnight, checked by their checksums, and broken into segments.
  */
 #include "formats/nmea_reader.h"
-#include "recording_sink.h"
+#include "recorded.h"
 
 #include <gtest/gtest.h>
 
