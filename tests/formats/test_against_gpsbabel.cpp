@@ -160,17 +160,9 @@ std::vector<std::string> shared_gpx_files()
 {
     std::string folder = source_path("../shared/data/tracks");
     std::vector<std::string> files;
-    DIR* d = opendir(folder.c_str());
-    while (d != nullptr) {
-        dirent* e = readdir(d);
-        if (e == nullptr)
-            break;
-        std::string name = e->d_name;
+    for (const std::string& name : e2e_entries(folder))
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".gpx") == 0)
             files.push_back(folder + "/" + name);
-    }
-    if (d != nullptr)
-        closedir(d);
     return files;
 }
 

@@ -9,6 +9,7 @@
  */
 #include "formats/igc_reader.h"
 #include "formats/nmea_reader.h"
+#include "nmea_text.h"
 #include "recorded.h"
 #include "support/harness.h"
 
@@ -163,25 +164,6 @@ TEST(GpsbabelAgreement, IgcFixesTimesAndGnssHeights)
         ASSERT_TRUE(read_igc(file, strlen(file), record_into(&r)).ok);
         expect_same_fixes(r.all_fixes(), chosen->fixes, false);
     }
-}
-
-/* "$BODY*CS" with the body's checksum. */
-static std::string sentence(const std::string& body)
-{
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
-static std::string log_of(const std::vector<std::string>& bodies)
-{
-    std::string text;
-    for (const std::string& body : bodies)
-        text += body[0] == '$' ? body + "\r\n" : sentence(body);
-    return text;
 }
 
 TEST(GpsbabelAgreement, NmeaFixesTimesHeightsAndSpeeds)

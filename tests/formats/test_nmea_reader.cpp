@@ -4,6 +4,7 @@
  * across midnight, checked by their checksums, and broken into segments.
  */
 #include "formats/nmea_reader.h"
+#include "nmea_text.h"
 #include "recorded.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-/* "$BODY*CS\r\n" with the body's checksum. */
-static std::string sentence(const std::string& body)
-{
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
-static std::string log_of(const std::vector<std::string>& bodies)
-{
-    std::string text;
-    for (const std::string& body : bodies)
-        text += sentence(body);
-    return text;
-}
 
 static Recorded read(const std::string& text, ReadResult* result = nullptr)
 {
