@@ -301,7 +301,8 @@ static void read_record(FitFile* file, const FitMessage& m, double time)
     }
     fix.altitude =
         scaled_value(m, RECORD_ENHANCED_ALTITUDE, RECORD_ALTITUDE, ALTITUDE_SCALE, ALTITUDE_OFFSET);
-    fix.speed = scaled_value(m, RECORD_ENHANCED_SPEED, RECORD_SPEED, SPEED_SCALE, 0.0);
+    fix.speed =
+        recorded_speed(scaled_value(m, RECORD_ENHANCED_SPEED, RECORD_SPEED, SPEED_SCALE, 0.0));
     add_fix(file, fix);
 }
 

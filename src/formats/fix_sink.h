@@ -10,11 +10,12 @@
  * track and segment the sink makes itself.  A value the file does not give
  * is NaN: a fix without a time has none, never 1970.
  *
- * Entry points: ReadFix, FixSink, ReadResult.
+ * Entry points: ReadFix, FixSink, ReadResult, recorded_speed().
  */
 #ifndef KESTRIM_FIX_SINK_H
 #define KESTRIM_FIX_SINK_H
 
+#include <cmath>
 #include <string>
 
 /* One fix as the file gives it. */
@@ -25,6 +26,13 @@ struct ReadFix {
     double altitude;  /* metres above mean sea level; NaN: none */
     double speed;     /* metres a second, as the device recorded it; NaN: none */
 };
+
+/* A speed as a file gives it, in metres a second: a negative one is no
+   speed a receiver measures, and counts as none. */
+inline double recorded_speed(double metres_a_second)
+{
+    return metres_a_second >= 0.0 ? metres_a_second : NAN;
+}
 
 /* Where a reader hands on what it reads; context is the caller's. */
 struct FixSink {

@@ -78,7 +78,7 @@ void point_value(GpxRead* r, const XmlPath& path, const std::string& text)
             r->fix.time = read_iso_time(text.data(), text.size());
     }
     if (is(path, 0, "speed") && std::isnan(r->fix.speed))
-        r->fix.speed = read_number(text.data(), text.size());
+        r->fix.speed = recorded_speed(read_number(text.data(), text.size()));
 }
 
 void end_point(GpxRead* r)

@@ -267,9 +267,8 @@ static void read_rmc(NmeaState* s, const Sentence& sentence)
     bool has_date = read_short_date(field(sentence, 9), &day);
     date_sentence(s, time_of_day, has_date ? &day : nullptr);
     double knots = optional_number(field(sentence, 7));
-    if (knots < 0.0)
-        knots = NAN; /* no speed a receiver gives */
-    take_fix(s, time_of_day, latitude, longitude, NAN, knots * METRES_A_SECOND_PER_KNOT);
+    take_fix(s, time_of_day, latitude, longitude, NAN,
+             recorded_speed(knots * METRES_A_SECOND_PER_KNOT));
 }
 
 /* GGA and GNS: the same fields but the validity's; the height is above

@@ -91,7 +91,7 @@ void point_value(TcxRead* r, const XmlPath& path, const std::string& text)
         else if (is(path, 0, "LongitudeDegrees"))
             r->fix.longitude = number;
     } else if (is(path, 0, "Speed") && xml_within(path, "Extensions") && std::isnan(r->fix.speed)) {
-        r->fix.speed = number;
+        r->fix.speed = recorded_speed(number);
     }
 }
 

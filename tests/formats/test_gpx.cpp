@@ -81,6 +81,7 @@ TEST(Gpx, EachValueOfAPoint)
          "<gpxtpx:speed>3.5</gpxtpx:speed></gpxtpx:TrackPointExtension></extensions>",
          NAN, NAN, 3.5},
         {"<extensions><other:speed>7.25</other:speed></extensions>", NAN, NAN, 7.25},
+        {"<speed>-1.5</speed>", NAN, NAN, NAN}, /* no speed a receiver measures */
     };
     for (const PointCase& c : cases) {
         Recorded r = read(gpx11("<trk><trkseg>" + point(45, 14, c.inside) + "</trkseg></trk>"));
