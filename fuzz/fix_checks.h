@@ -1,7 +1,10 @@
 /*
  * fix_checks.h - a FixSink for the readers' fuzz targets that aborts on
  * anything a reader must never hand on: a fix off the globe or with an
- * infinite value, a fix, segment or end outside a track, an empty warning.
+ * infinite value or a negative speed, a track without a name, an empty
+ * warning, a refusal without a reason.  A fix or segment before any track
+ * is allowed, as the sink's contract has it (fix_sink.h): the sink opens
+ * them itself.
  *
  * Entry points: checking_sink, check_read_end.
  */
@@ -16,8 +19,6 @@
 
 struct CheckedRead {
     const char* reader; /* named in the report */
-    bool in_track;
-    bool in_segment;
     size_t fixes;
 };
 
@@ -42,19 +43,10 @@ inline FixSink checking_sink(CheckedRead* read)
         CheckedRead* r = static_cast<CheckedRead*>(c);
         if (name == nullptr)
             broken(r, "a track without a name", 0);
-        r->in_track = true;
-        r->in_segment = false;
     };
-    sink.begin_segment = [](void* c) {
-        CheckedRead* r = static_cast<CheckedRead*>(c);
-        if (!r->in_track)
-            broken(r, "a segment before any track", 0);
-        r->in_segment = true;
-    };
+    sink.begin_segment = [](void*) {};
     sink.fix = [](void* c, const ReadFix& f) {
         CheckedRead* r = static_cast<CheckedRead*>(c);
-        if (!r->in_segment)
-            broken(r, "a fix before any segment", 0);
         if (!(f.latitude >= -90.0 && f.latitude <= 90.0))
             broken(r, "latitude", f.latitude);
         if (!(f.longitude >= -180.0 && f.longitude <= 180.0))

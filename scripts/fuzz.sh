@@ -5,9 +5,10 @@
 # the fuzzer, then prints its executions and coverage.  A crash or a
 # sanitizer report leaves the input in build/fuzz/artifacts/, prints the
 # report and fails.  The corpus is kept, so every run starts where the last
-# one got to.  TARGET fuzz_igc or fuzz_nmea fuzzes that native reader
-# instead, from the seeds in fuzz/seeds/igc or fuzz/seeds/nmea, with a
-# corpus of its own (build/fuzz/corpus-TARGET).
+# one got to.  TARGET fuzz_gpx, fuzz_tcx, fuzz_kml, fuzz_igc, fuzz_nmea or
+# fuzz_fit fuzzes that native reader instead, from its seeds in
+# fuzz/seeds/READER (if any), with a corpus of its own
+# (build/fuzz/corpus-TARGET).
 #
 #   scripts/fuzz.sh [SECONDS [TARGET]]
 set -euo pipefail
@@ -16,8 +17,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 target=${2:-fuzz_load}
 case $target in
-  fuzz_load | fuzz_igc | fuzz_nmea) ;;
-  *) echo "usage: scripts/fuzz.sh [SECONDS [fuzz_load|fuzz_igc|fuzz_nmea]]" >&2; exit 2 ;;
+  fuzz_load | fuzz_gpx | fuzz_tcx | fuzz_kml | fuzz_igc | fuzz_nmea | fuzz_fit) ;;
+  *) echo "usage: scripts/fuzz.sh [SECONDS [fuzz_load|fuzz_gpx|fuzz_tcx|fuzz_kml|fuzz_igc|fuzz_nmea|fuzz_fit]]" >&2; exit 2 ;;
 esac
 case $seconds in
   '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS [fuzz_load|fuzz_igc|fuzz_nmea]]" >&2; exit 2 ;;
@@ -85,9 +86,10 @@ dictionary=(-dict=fuzz/track.dict)
 if [ "$target" != fuzz_load ]; then
   run_corpus=$build/corpus-$target
   dictionary=()
+  case $target in fuzz_gpx | fuzz_tcx | fuzz_kml) dictionary=(-dict=fuzz/xml.dict) ;; esac
   mkdir -p "$run_corpus"
   for file in fuzz/seeds/"${target#fuzz_}"/*; do
-    cp -f "$file" "$run_corpus/seed-$(basename "$file")"
+    if [ -f "$file" ]; then cp -f "$file" "$run_corpus/seed-$(basename "$file")"; fi
   done
 fi
 exec 9>&-
