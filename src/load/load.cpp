@@ -27,6 +27,7 @@
 #include "../track/display_mapping.h"
 #include "../track/extent.h"
 #include "../track/frame_fixes.h"
+#include "../track/pieces.h"
 #include "../track/track_file.h"
 #include "../track/track_point.h"
 #include "../track/track_reader.h"
@@ -130,6 +131,7 @@ static void read_track(const TrackSource& source)
         open_file_named(source.path != nullptr ? source.path : "",
                         source.name != nullptr ? source.name : "");
     }
+    finish_pieces(source.name);
 }
 
 /* Fixes without an altitude take one from their neighbours, which may

@@ -8,6 +8,7 @@
 #include "display_mapping.h"
 #include "extent.h"
 #include "frame_fixes.h"
+#include "pieces.h"
 #include "track_point.h"
 #include "track_reader.h"
 
@@ -20,6 +21,7 @@ void forget_frames()
     fix_count = 0;
     start_frame_fixes();
     std::vector<FrameFix>().swap(frame_fixes);
+    forget_pieces();
     reset_bounds();
     clear_display_anchor();
     forget_extent();

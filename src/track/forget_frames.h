@@ -6,7 +6,7 @@
 #ifndef KESTRIM_FORGET_FRAMES_H
 #define KESTRIM_FORGET_FRAMES_H
 
-/* No frames and no full fixes (their memory given back; the records
+/* No frames, no pieces and no full fixes (their memory given back; the records
    themselves are never freed), no fix line counted, the bounds, the
    display anchor, the extent and the centres at their start values, as
    before any track was read.  The reader's settings (sample_interval)

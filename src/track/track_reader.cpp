@@ -23,6 +23,7 @@
 #include "frame_fixes.h"
 #include "geodesy.h"
 #include "line_reader.h"
+#include "pieces.h"
 #include "track_point.h"
 #include "../base/load_progress.h"
 #include "../base/messages.h"
@@ -33,6 +34,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 static const float BOUND_START_MAX = -999999.0f;
 static const float BOUND_START_MIN = 999999.0f;
@@ -296,10 +298,39 @@ static void keep_fix(const char* line, const ReadFix& fix)
     }
 }
 
+/* Nothing but white space from p on. */
+static bool blank_from(const char* p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+    return *p == '\0';
+}
+
+/* "T=name" begins a track, "S" a segment of it; true when the line is
+   one of them. */
+static bool read_piece_line(const char* line, const char* source)
+{
+    if (line[0] == 'T' && line[1] == '=') {
+        std::string name(line + 2);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' ||
+                                 name.back() == '\n'))
+            name.pop_back();
+        begin_track_piece(name.c_str(), source);
+        return true;
+    }
+    if (line[0] == 'S' && blank_from(line + 1)) {
+        begin_segment_piece(source);
+        return true;
+    }
+    return false;
+}
+
 void parse_fix_line(const char* line, const char* source, long long line_number)
 {
-    if (line[0] != 'D')
+    if (line[0] != 'D') {
+        read_piece_line(line, source);
         return;
+    }
     ReadFix fix;
     if (read_fix(line, source, line_number, &fix))
         keep_fix(line, fix);

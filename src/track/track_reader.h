@@ -5,7 +5,9 @@
  *     D=2010-08-05T14:23:59,P=45.7721750 14.3576592,V=0.000
  * (date and UTC time, latitude and longitude in degrees, speed in mph).
  * The date 0000-00-00 (any time of day) marks a fix whose time is not
- * known.  Lines that do not begin with "D" are skipped.
+ * known.  A line "T=name" begins a track (its name, maybe empty) and a
+ * line "S" a new segment of the track under way (pieces.h); other lines
+ * that do not begin with "D" are skipped.
  *
  * Entry points: read_track_stream(), parse_fix_line(), reset_bounds(), widen_bounds(),
  * start_fix_diagnostics(), finish_fix_diagnostics(), name_lines_of_conversion(),
