@@ -2,12 +2,13 @@
  * colouring.cpp - the colourings of the track's points and their values.
  *
  * The speed of a frame is that of the way along the track between its
- * neighbours, measured as every figure is (step.h): the geodesics of the
- * two steps over the time between them; a frame at either end, or one
- * whose neighbours share a time, uses the one neighbour it has.  A height
- * change leaves it alone.  The values of a colouring are worked out once
- * per load, colouring and units, and again after a height change (from
- * the distances' table, without a geodesic).
+ * neighbours in its segment, measured as every figure is (step.h): the
+ * geodesics of the two steps over the time between them; a frame at
+ * either end of its segment, or one whose neighbours share a time, uses
+ * the one neighbour it has, and the lone frame of a segment has none.  A
+ * height change leaves it alone.  The values of a colouring are worked
+ * out once per load, colouring and units, and again after a height change
+ * (from the distances' table, without a geodesic).
  *
  * Every value is in the user's units (units.h): speeds in km/h or mph,
  * heights and spacings in m or ft; so are the threshold and the bands.
@@ -28,6 +29,7 @@
 #include "../figures/step.h"
 #include "../relief/heights.h"
 #include "../track/extent.h"
+#include "../track/pieces.h"
 #include "../track/track_point.h"
 
 #include <algorithm>
@@ -148,15 +150,18 @@ void next_colouring()
     say("colouring: %s\n", colouring_name(colouring));
 }
 
-/* The speed over the frames around i, both neighbours, else the one
-   there is, in metres a second: 0 where they share a time, NaN where one
-   has none. */
+/* The speed over the frames around i in its segment, both neighbours,
+   else the one there is, in metres a second: 0 where they share a time,
+   NaN where one has none or the segment has no other frame. */
 static double frame_speed(size_t i)
 {
-    size_t n = frames.size();
-    size_t before = i > 0 ? i - 1 : i, after = i + 1 < n ? i + 1 : i;
+    const SegmentPiece& segment = frame_segments()[segment_of_frame(i)];
+    size_t end = segment.first + segment.count;
+    if (segment.count < 2)
+        return NAN;
+    size_t before = i > segment.first ? i - 1 : i, after = i + 1 < end ? i + 1 : i;
     Step way = track_step(before, after);
-    if (way.seconds <= 0 && i + 1 < n)
+    if (way.seconds <= 0 && i + 1 < end)
         way = track_step(i, after);
     if (way.seconds <= 0)
         return 0.0;

@@ -1,20 +1,25 @@
 /*
  * statistics.cpp - the figures of the loaded track and their text.
  *
- * A step is the way from one frame to the next, measured as step.h
- * measures every step: its length is the geodesic between their places as
- * the lines write them, its time the difference of their UTC times.  The rules
- * a GPS user reads the figures by:
+ * A step is the way from one frame to the next within a segment (pieces.h),
+ * measured as step.h measures every step: its length is the geodesic
+ * between their places as the lines write them, its time the difference
+ * of their UTC times.  The break between two segments, or two tracks, is
+ * no step: nothing is measured across it.  The rules a GPS user reads the
+ * figures by:
  *   - moving: a step of time whose speed is above MOVING_KMH; standing
  *     still, or a pause however long, adds nothing to the moving time;
  *   - top speed: the highest median of the speeds of MAX_SPEED_STEPS
- *     consecutive steps of time, so that one jump of the receiver is never
- *     the top speed: it spoils one step (a fix thrown ahead), two (a fix
- *     thrown off and back) or three in a row (a receiver catching up after
- *     a lag);
+ *     consecutive steps of time of one segment, so that one jump of the
+ *     receiver is never the top speed: it spoils one step (a fix thrown
+ *     ahead), two (a fix thrown off and back) or three in a row (a
+ *     receiver catching up after a lag);
  *   - ascent and descent: a climb counts from its lowest to its highest
  *     point once the height has turned back by CLIMB_FILTER_METRES or more
- *     (or the track ended), so that noise below that adds nothing.
+ *     (or the segment ended), so that noise below that adds nothing;
+ *   - elapsed: each track's span from its first to its last timed fix,
+ *     pauses within it and all, summed over the tracks, so that a file of
+ *     trips made months apart is not months long.
  * A step without time (two fixes of one timestamp, or a fix without a
  * time at either end) adds to the distance only; the start and end are
  * those of the first and last fixes that have a time.
@@ -27,6 +32,7 @@
 #include "../base/text_format.h"
 #include "../base/units.h"
 #include "../track/frame_fixes.h"
+#include "../track/pieces.h"
 #include "../track/track_point.h"
 #include "../track/track_reader.h"
 
@@ -40,7 +46,7 @@ TrackStatistics track_statistics = {}; /* all zero before a load */
 static std::string statistics_block;   /* the text, empty before a load */
 
 /* The median of the speeds of each run of MAX_SPEED_STEPS, the highest;
-   a track of fewer steps has the median of them all.  Of an even count
+   a segment of fewer steps has the median of them all.  Of an even count
    the lower middle, so that half the steps thrown off still do no harm. */
 static double top_speed_of(const std::vector<double>& speeds)
 {
@@ -100,7 +106,7 @@ static void climb_to(ClimbFilter* f, double height, TrackStatistics* s)
     }
 }
 
-/* The end of the track closes the climb or fall under way. */
+/* The end of a segment closes the climb or fall under way. */
 static void finish_climbs(const ClimbFilter* f, TrackStatistics* s)
 {
     if (f->trend > 0)
@@ -109,33 +115,46 @@ static void finish_climbs(const ClimbFilter* f, TrackStatistics* s)
         s->descent += f->base - f->extreme;
 }
 
-static void measure_heights(TrackStatistics* s)
+/* The lowest and highest, and the climbs of one segment: the filter
+   starts again at its first height and closes at its last. */
+static void measure_segment_heights(const SegmentPiece& segment, TrackStatistics* s)
 {
     ClimbFilter climbs = {0, 0.0, 0.0, 0.0, 0.0};
-    for (const TrackPoint* point : frames) {
-        double height = point->altitude;
+    bool started = false;
+    for (size_t i = segment.first; i < segment.first + segment.count; ++i) {
+        double height = frames[i]->altitude;
         if (std::isnan(height))
             continue;
         if (!s->has_heights) {
             s->has_heights = true;
             s->lowest = s->highest = height;
-            start_climbs(&climbs, height);
-            continue;
         }
         s->lowest = std::min(s->lowest, height);
         s->highest = std::max(s->highest, height);
+        if (!started) {
+            started = true;
+            start_climbs(&climbs, height);
+            continue;
+        }
         climb_to(&climbs, height, s);
     }
-    if (s->has_heights)
+    if (started)
         finish_climbs(&climbs, s);
 }
 
-/* Distance, moving time and top speed from the steps of frames. */
-static void measure_steps(TrackStatistics* s)
+static void measure_heights(TrackStatistics* s)
+{
+    for (const SegmentPiece& segment : frame_segments())
+        measure_segment_heights(segment, s);
+}
+
+/* Distance and moving time from the steps of one segment, and its top
+   speed (NaN without a step of time). */
+static double measure_segment_steps(const SegmentPiece& segment, TrackStatistics* s)
 {
     std::vector<double> speeds; /* metres a second of each step of time */
-    speeds.reserve(frames.size());
-    for (size_t i = 1; i < frames.size(); ++i) {
+    speeds.reserve(segment.count);
+    for (size_t i = segment.first + 1; i < segment.first + segment.count; ++i) {
         Step step = fix_step(i - 1, i);
         s->metres += step.metres;
         if (std::isnan(step.speed))
@@ -146,19 +165,47 @@ static void measure_steps(TrackStatistics* s)
             s->moving_metres += step.metres;
         }
     }
-    s->top_speed = top_speed_of(speeds);
+    return top_speed_of(speeds);
 }
 
-/* The frames with a time, and the first and last of those times. */
+/* Distance, moving time and top speed from the steps of each segment. */
+static void measure_steps(TrackStatistics* s)
+{
+    for (const SegmentPiece& segment : frame_segments())
+        s->top_speed = fmax(s->top_speed, measure_segment_steps(segment, s));
+}
+
+/* The frames with a time, the first and last of those times, and the
+   tracks' spans from their first to their last timed frame, summed. */
 static void measure_times(TrackStatistics* s)
 {
-    for (size_t i = 0; i < frames.size(); ++i) {
-        double time = frame_fix(i).time;
-        if (std::isnan(time))
-            continue;
-        if (s->timed++ == 0)
-            s->start = time;
-        s->end = time;
+    const std::vector<SegmentPiece>& segments = frame_segments();
+    for (const TrackPiece& track : frame_tracks()) {
+        const SegmentPiece& first = segments[track.first_segment];
+        const SegmentPiece& last = segments[track.first_segment + track.segment_count - 1];
+        double track_start = NAN, track_end = NAN;
+        for (size_t i = first.first; i < last.first + last.count; ++i) {
+            double time = frame_fix(i).time;
+            if (std::isnan(time))
+                continue;
+            if (std::isnan(track_start))
+                track_start = time;
+            track_end = time;
+            if (s->timed++ == 0)
+                s->start = time;
+            s->end = time;
+        }
+        if (!std::isnan(track_start))
+            s->elapsed += track_end - track_start;
+    }
+}
+
+/* The lowest and highest speeds the frames recorded; NaN without any. */
+static void measure_recorded_speeds(TrackStatistics* s)
+{
+    for (const TrackPoint* point : frames) {
+        s->lowest_mph = fmin(s->lowest_mph, static_cast<double>(point->speed_mph));
+        s->highest_mph = fmax(s->highest_mph, static_cast<double>(point->speed_mph));
     }
 }
 
@@ -168,13 +215,10 @@ void compute_statistics()
     s.fixes = static_cast<long long>(frames.size());
     s.skipped = std::max(0ll, fix_count - fixes_before_load - s.fixes);
     s.start = s.end = s.top_speed = NAN;
+    s.lowest_mph = s.highest_mph = NAN;
     if (!frames.empty()) {
         measure_times(&s);
-        s.lowest_mph = s.highest_mph = frames[0]->speed_mph;
-        for (const TrackPoint* point : frames) {
-            s.lowest_mph = std::min(s.lowest_mph, static_cast<double>(point->speed_mph));
-            s.highest_mph = std::max(s.highest_mph, static_cast<double>(point->speed_mph));
-        }
+        measure_recorded_speeds(&s);
         measure_steps(&s);
         measure_heights(&s);
     }
@@ -260,7 +304,7 @@ std::string format_statistics(const TrackStatistics& s, Units which)
         add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
     } else {
         add_line(&block, "start: %s", time_text(s.start).c_str());
-        add_line(&block, "elapsed: %s", duration_string(s.end - s.start).c_str());
+        add_line(&block, "elapsed: %s", duration_string(s.elapsed).c_str());
         add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
         add_line(&block, "end: %s", time_text(s.end).c_str());
         if (s.timed < s.fixes)
@@ -271,9 +315,12 @@ std::string format_statistics(const TrackStatistics& s, Units which)
         add_line(&block, "max speed: %s", speed_text(s.top_speed, units).c_str());
     }
     double metres_per_mile_an_hour = METRES_PER_MILE / SECONDS_PER_HOUR;
-    add_line(&block, "recorded speed: %s to %s %s",
-             speed_number(s.lowest_mph * metres_per_mile_an_hour, units).c_str(),
-             speed_number(s.highest_mph * metres_per_mile_an_hour, units).c_str(), units.speed);
+    if (std::isnan(s.lowest_mph))
+        add_line(&block, "recorded speed: none in the file");
+    else
+        add_line(&block, "recorded speed: %s to %s %s",
+                 speed_number(s.lowest_mph * metres_per_mile_an_hour, units).c_str(),
+                 speed_number(s.highest_mph * metres_per_mile_an_hour, units).c_str(), units.speed);
     if (!s.has_heights)
         return block;
     add_line(&block, "lowest: %.0f %s", s.lowest / units.metres_per_height, units.height);

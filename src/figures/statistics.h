@@ -3,15 +3,17 @@
  * how long, how far, how fast and how high, and their text.
  *
  * They are computed once a load (and again after a height change), from
- * frames, the steps between them (step.h) and the reader's
- * count of fix lines, and written as a block of lines, the first four
+ * frames, the steps between them within each segment (step.h, pieces.h)
+ * and the reader's count of fix lines, and written as a block of lines,
+ * the first four
  *     fixes: 296 (0 skipped)
  *     start: 2010-08-05 14:23:59 UTC
  *     elapsed: 1:59:50
  *     distance: 13.676 km
  * (a track without fixes has only "fixes: 0 (N skipped)" and "start: none";
  * one whose fixes have no time says "time: none in the file" for all that
- * needs times, and one where some have none says how many after the end).
+ * needs times, and one where some have none says how many after the end;
+ * one whose fixes recorded no speed says "recorded speed: none in the file").
  *
  * The text is in the user's units (units.h) as they stand when it is made.
  *
@@ -36,12 +38,13 @@ struct TrackStatistics {
     long long skipped;      /* lines beginning with D of the load that were not taken */
     long long timed;        /* frames with a time */
     double start, end;      /* UTC seconds (frame_fixes.h) of the first and last timed frame */
+    double elapsed;         /* seconds: each track's first to last timed frame, summed */
     double metres;          /* the geodesics from each frame to the next, summed */
     double moving_seconds;  /* of the steps faster than MOVING_KMH */
     double moving_metres;   /* their length */
     double top_speed;       /* metres a second; NaN without a step of time */
-    double lowest_mph;      /* of the V= field, as recorded */
-    double highest_mph;     /* of the V= field, as recorded */
+    double lowest_mph;      /* of the V= field, as recorded; NaN without any */
+    double highest_mph;     /* of the V= field, as recorded; NaN without any */
     bool has_heights;       /* some frame has an altitude */
     double lowest, highest; /* metres above mean sea level */
     double ascent, descent; /* metres, with CLIMB_FILTER_METRES of hysteresis */

@@ -14,6 +14,7 @@
 #include "../track/extent.h"
 #include "../track/frame_fixes.h"
 #include "../track/geodesy.h"
+#include "../track/pieces.h"
 #include "../track/track_point.h"
 
 #include <cmath>
@@ -62,8 +63,15 @@ static void settle_table()
     table_frames = frames.size();
     table_fixes = frame_fixes.size();
     metres_at.assign(frames.size(), 0.0);
-    for (size_t i = 1; i < frames.size(); ++i)
-        metres_at[i] = metres_at[i - 1] + fix_step(i - 1, i).metres;
+    /* A segment's first frame stands where the last one ended: the way
+       across a break between segments is no way travelled. */
+    for (const SegmentPiece& segment : frame_segments()) {
+        size_t first = segment.first;
+        if (first > 0)
+            metres_at[first] = metres_at[first - 1];
+        for (size_t i = first + 1; i < first + segment.count; ++i)
+            metres_at[i] = metres_at[i - 1] + fix_step(i - 1, i).metres;
+    }
 }
 
 double metres_from_start(size_t i)

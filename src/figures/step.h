@@ -29,13 +29,16 @@ struct Step {
 Step fix_step(size_t from, size_t to);
 
 /* Along the track from frame `from` to frame `to` (from <= to): the
-   steps from each frame to the next between them, summed. */
+   steps from each frame to the next between them, summed; a step across
+   a break between segments adds no metres (its seconds are the fixes'
+   times apart, the break and all). */
 Step track_step(size_t from, size_t to);
 
-/* The steps from the first frame to frame i, summed in file order: at the
-   last frame, the statistics' distance to the last bit.  The table behind
-   it is made when first asked for after a load, and a height change,
-   which moves no fix, leaves it standing. */
+/* The steps from the first frame to frame i, summed in file order, none
+   across a break between segments: at the last frame, the statistics'
+   distance to the last bit.  The table behind it is made when first
+   asked for after a load, and a height change, which moves no fix,
+   leaves it standing. */
 double metres_from_start(size_t i);
 
 /* The table behind metres_from_start() dropped, as before any load. */

@@ -13,6 +13,7 @@
 #include "../curves/curve_fitting.h"
 #include "../figures/step.h"
 #include "../track/frame_fixes.h"
+#include "../track/pieces.h"
 #include "../track/track_point.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ double replay_time = 0;
 /* The table, for the frames of one load as they stood when it was made. */
 static std::vector<double> play_at;          /* play seconds of each frame */
 static long long out_of_order = 0;           /* frames earlier than the one before them */
+static bool any_time = false;                /* some frame has a time */
 static const TrackPoint* table_of = nullptr; /* the first frame the table was made for */
 static size_t table_size = 0;                /* and the number of frames */
 
@@ -53,7 +55,15 @@ static void position_of(const TrackPoint* p, double xyz[3])
     xyz[2] = p->ecef_z;
 }
 
-/* The median step of time between fixes, over a sample of the steps. */
+/* Frame i follows frame i - 1 in the same segment: there is a step of
+   the recording between them, not a break. */
+static bool steps_from_previous(size_t i)
+{
+    return frame_segments()[segment_of_frame(i)].first < i;
+}
+
+/* The median step of time between fixes of a segment, over a sample of
+   the steps. */
 static double usual_step()
 {
     std::vector<double> steps;
@@ -61,7 +71,7 @@ static double usual_step()
     size_t stride = n / USUAL_STEP_SAMPLES + 1;
     for (size_t i = 1; i < n; i += stride) {
         double step = frame_fix(i).time - frame_fix(i - 1).time;
-        if (step > 0)
+        if (step > 0 && steps_from_previous(i))
             steps.push_back(step);
     }
     if (steps.empty())
@@ -77,16 +87,26 @@ static double played(double step, double gap)
     return step > 0 && step <= gap ? step : 0;
 }
 
+/* The break between two segments is crossed at once, and a segment
+   that begins earlier than the last one ended is no clock set back. */
 static void make_table()
 {
     size_t n = frames.size();
     double gap = std::max(GAP_STEPS * usual_step(), GAP_LEAST_SECONDS);
     play_at.assign(n, 0);
     out_of_order = 0;
-    for (size_t i = 1; i < n; ++i) {
-        double step = frame_fix(i).time - frame_fix(i - 1).time;
-        out_of_order += step < 0;
-        play_at[i] = play_at[i - 1] + played(step, gap);
+    any_time = false;
+    for (size_t i = 0; i < n && !any_time; ++i)
+        any_time = !std::isnan(frame_fix(i).time);
+    for (const SegmentPiece& segment : frame_segments()) {
+        size_t first = segment.first;
+        if (first > 0)
+            play_at[first] = play_at[first - 1];
+        for (size_t i = first + 1; i < first + segment.count; ++i) {
+            double step = frame_fix(i).time - frame_fix(i - 1).time;
+            out_of_order += step < 0;
+            play_at[i] = play_at[i - 1] + played(step, gap);
+        }
     }
 }
 
@@ -151,15 +171,26 @@ static double between(double a, double b, double u)
 }
 
 /* The speed of the step a moment at frame i is on: the step to the next
-   frame, or at the last frame the last step that is played. */
+   frame, or at the last frame of its segment the last step of it that is
+   played. */
 static double speed_at(size_t i)
 {
-    size_t n = frames.size();
-    if (i + 1 < n)
+    const SegmentPiece& segment = frame_segments()[segment_of_frame(i)];
+    if (i + 1 < segment.first + segment.count)
         return track_step(i, i + 1).speed;
-    while (i > 0 && !(play_at[i] > play_at[i - 1]))
+    while (i > segment.first && !(play_at[i] > play_at[i - 1]))
         --i;
-    return i > 0 ? track_step(i - 1, i).speed : NAN;
+    return i > segment.first ? track_step(i - 1, i).speed : NAN;
+}
+
+/* The last frame at or before play seconds t (within 0 .. the duration):
+   a step played as none, a break between segments among them, is never
+   inside. */
+static size_t frame_at(double t)
+{
+    return static_cast<size_t>(std::upper_bound(play_at.begin(), play_at.end(), t) -
+                               play_at.begin()) -
+           1;
 }
 
 bool replay_moment(double t, MomentFigures* moment)
@@ -169,10 +200,7 @@ bool replay_moment(double t, MomentFigures* moment)
     if (n == 0)
         return false;
     t = std::max(0.0, std::min(replay_duration(), t));
-    /* The last frame at or before t: a step played as none is never inside. */
-    size_t i =
-        static_cast<size_t>(std::upper_bound(play_at.begin(), play_at.end(), t) - play_at.begin()) -
-        1;
+    size_t i = frame_at(t);
     double u = 0;
     if (i + 1 < n)
         u = (t - play_at[i]) / (play_at[i + 1] - play_at[i]);
@@ -193,9 +221,22 @@ bool replay_moment(double t, MomentFigures* moment)
     return true;
 }
 
+double replay_segment_start(double t)
+{
+    prepare_replay();
+    if (play_at.empty())
+        return 0;
+    t = std::max(0.0, std::min(replay_duration(), t));
+    return play_at[frame_segments()[segment_of_frame(frame_at(t))].first];
+}
+
 void toggle_replay()
 {
     prepare_replay();
+    if (!any_time) {
+        say("replay: no times in the file, nothing to play\n");
+        return;
+    }
     if (replay_duration() <= 0) {
         say("replay: the track has no times to play\n");
         return;
@@ -261,6 +302,7 @@ void forget_replay()
 {
     std::vector<double>().swap(play_at);
     out_of_order = 0;
+    any_time = false;
     table_of = nullptr;
     table_size = 0;
     replay_started = replay_playing = false;

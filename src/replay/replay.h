@@ -6,6 +6,8 @@
  * step of time that is a pause in the recording (a jump far beyond the
  * track's usual step) or goes back (a clock set back) counted as none, so
  * that such a step is crossed at once and fixes are played in file order.
+ * The break between two segments (pieces.h) is crossed at once as well:
+ * the marker jumps from a segment's last fix to the next one's first.
  * A moment between two fixes lies on the fitted cubic between them, at
  * the share of its length that the share of the step's time gives; its
  * time, distance from the start and height are interpolated by that
@@ -18,8 +20,9 @@
  *
  * Entry points: the replay state, REPLAY_*_RATE,
  * REPLAY_TRAIL_SECONDS, prepare_replay(), replay_duration(), replay_moment(),
- * toggle_replay(), replay_faster(), replay_slower(), replay_to_start(),
- * replay_to_end(), advance_replay(), replay_out_of_order(), forget_replay().
+ * replay_segment_start(), toggle_replay(), replay_faster(), replay_slower(),
+ * replay_to_start(), replay_to_end(), advance_replay(), replay_out_of_order(),
+ * forget_replay().
  */
 #ifndef KESTRIM_REPLAY_H
 #define KESTRIM_REPLAY_H
@@ -49,8 +52,12 @@ double replay_duration();
    and when the marker is; false without frames. */
 bool replay_moment(double t, MomentFigures* moment);
 
+/* Play seconds where the segment of the moment at t begins: what is
+   before them is across a break. */
+double replay_segment_start(double t);
+
 /* Space: plays from where the marker stands (from the start at the end),
-   or pauses; says which. */
+   or pauses; says which, or that the file has no times to play. */
 void toggle_replay();
 
 /* ] and [: twice or half the rate, within the slowest and fastest; says the rate. */

@@ -11,6 +11,7 @@
 #include "../track/extent.h"
 #include "../track/frame_fixes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -47,11 +48,14 @@ static void work_out_marker()
     if (!replay_moment(replay_time, &marker))
         return;
     to_view(marker.ecef, marker_view);
+    /* The trail stops at the start of the marker's segment: it is drawn as
+       one line, which must not span a break. */
+    double trail_start = replay_segment_start(replay_time);
     for (int k = 0; k < REPLAY_TRAIL_POINTS; ++k) {
         MomentFigures then;
         double t = replay_time -
                    REPLAY_TRAIL_SECONDS * (REPLAY_TRAIL_POINTS - 1 - k) / (REPLAY_TRAIL_POINTS - 1);
-        replay_moment(t, &then);
+        replay_moment(std::max(t, trail_start), &then);
         to_view(then.ecef, trail[k]);
     }
     panel_text = "replay at " + std::to_string(static_cast<long>(replay_rate)) + "x" +

@@ -3,8 +3,9 @@
  * fitted to the range of a walk, a hike, a glider flight, a drive and a
  * ride with a spike, read through the real load, so that each shows
  * several colours; + and - widen and narrow them; the speeds from the
- * fixes' times and places, whatever the relief drawn or the month; and
- * every value and band in the user's units.
+ * fixes' times and places, whatever the relief drawn or the month, and
+ * never across the break between segments; recorded speeds that are none;
+ * and every value and band in the user's units.
  */
 #include "support/harness.h"
 
@@ -272,6 +273,61 @@ TEST(Colouring, TheFittedHeightBandIsTheNarrowestRoundOneThatHoldsTheRange)
         EXPECT_DOUBLE_EQ(band, c.band) << c.lowest << " to " << c.highest;
         EXPECT_DOUBLE_EQ(origin, c.origin) << c.lowest << " to " << c.highest;
     }
+}
+
+/* A fix line at minute m past 10:00, metres north of 45.77 N, at mph. */
+std::string fix_at(int minute, double metres, double mph)
+{
+    char line[160];
+    snprintf(line, sizeof line, "D=2010-08-05T10:%02d:00,P=%.7f 14.36,V=%.3f\n", minute,
+             45.77 + metres / 111132.0, mph);
+    return line;
+}
+
+/* Three runs a minute apart, each 10 km or more from the last: 100 m a
+   minute, a lone fix, 200 m a minute.  Across a break the speed would be
+   hundreds of km/h; within its segment each frame has its run's, and the
+   lone fix none, as a fix without time. */
+TEST(Colouring, TheSpeedOfAFrameIsOfItsOwnSegment)
+{
+    load_quietly("T=a\n" + fix_at(0, 0, 0) + fix_at(1, 100, 0) + fix_at(2, 200, 0) + "S\n" +
+                 fix_at(3, 10200, 0) + "T=c\n" + fix_at(4, 20200, 0) + fix_at(5, 20400, 0) +
+                 fix_at(6, 20600, 0));
+    const float want[] = {6, 6, 6, NAN, 12, 12, 12}; /* km/h */
+    std::vector<float> speeds = values_of(COLOURING_SPEED);
+    ASSERT_EQ(speeds.size(), 7u);
+    for (size_t i = 0; i < speeds.size(); ++i) {
+        if (std::isnan(want[i]))
+            EXPECT_TRUE(std::isnan(speeds[i])) << "frame " << i << ": " << speeds[i];
+        else
+            EXPECT_NEAR(speeds[i], want[i], 0.01) << "frame " << i;
+    }
+}
+
+/* A file read natively may have no speed at a fix (NaN): such a frame has
+   no value, and the bands are fitted to the speeds there are. */
+TEST(Colouring, RecordedSpeedsThatAreNoneHaveNoValueAndStayOutOfTheBands)
+{
+    int saved_colouring = colouring;
+    threshold = THRESHOLD_START;
+    for (bool with_none : {false, true}) {
+        load_ride(std::vector<double>(60, 10.0), std::vector<double>(60, 250));
+        if (with_none)
+            for (size_t i = 0; i < frames.size(); i += 3)
+                frames[i]->speed_mph = NAN;
+        forget_colouring();
+        colouring = COLOURING_RECORDED_SPEED;
+        std::vector<float> values = values_of(COLOURING_RECORDED_SPEED);
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (with_none && i % 3 == 0)
+                EXPECT_TRUE(std::isnan(values[i])) << "frame " << i << ": " << values[i];
+            else
+                EXPECT_NEAR(values[i], 16.09, 0.01) << "frame " << i;
+        }
+        /* 16.1 km/h in the fourth of five bands of 5 km/h. */
+        EXPECT_FLOAT_EQ(colouring_band(COLOURING_RECORDED_SPEED), 5) << with_none;
+    }
+    colouring = saved_colouring;
 }
 
 } // namespace

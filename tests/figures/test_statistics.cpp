@@ -3,7 +3,9 @@
  * from small tracks read through the real reader and load: times across
  * midnights, days, month and year ends; distances against PROJ's geod;
  * standing still, one fix, none, skipped lines; the top speed beside a
- * jump of the receiver; climbs beside noise; imperial units.
+ * jump of the receiver; climbs beside noise; imperial units; nothing
+ * measured across the break between segments and tracks, and the elapsed
+ * time the tracks' own; fixes that recorded no speed.
  */
 #include "support/harness.h"
 
@@ -13,6 +15,7 @@
 #include "replay/replay.h"
 #include "figures/statistics.h"
 #include "base/text_format.h"
+#include "track/track_point.h"
 
 #include <gtest/gtest.h>
 
@@ -481,6 +484,152 @@ TEST(Statistics, AHeightChangeComputesTheTextAgainFromTheAltitudes)
     EXPECT_EQ(e2e_labelled(after, "ascent"), "131 ft") << "the altitudes, not the drawn heights";
     EXPECT_EQ(after, format_statistics(track_statistics, UNITS_IMPERIAL));
     EXPECT_EQ(format_statistics(track_statistics, UNITS_METRIC), block);
+}
+
+/* A run of fixes 10 s apart from `second` past 14:00 on, going north
+   from `metres` by `step` metres a fix, at the altitudes given. */
+std::string run(int second, double metres, double step, const std::vector<double>& altitudes)
+{
+    std::string text;
+    for (size_t i = 0; i < altitudes.size(); ++i)
+        text += fix(at_second(second + 10 * static_cast<int>(i)), north(metres + step * i), 10.0,
+                    0.0, ",A=" + std::to_string(altitudes[i]));
+    return text;
+}
+
+/* Two runs ten minutes and 2 km apart: the first 7 steps at 5.4 km/h
+   climbing 35 m, the second 2 steps at 14.4 km/h falling 20 m from higher
+   up.  Measured across the break as one run, the way between them would
+   be 2 km of moving at 12 km/h, its climb would go on to the second's
+   start, and the second's 2 steps would be too few beside the first's to
+   be the top speed. */
+TEST(Statistics, NothingIsMeasuredAcrossABreakBetweenSegmentsOrTracks)
+{
+    std::string first = run(0, 0, 15, {500, 505, 510, 515, 520, 525, 530, 535});
+    std::string second = run(670, 2105, 40, {560, 550, 540});
+    const struct {
+        const char* name;
+        std::string text;
+        const char* distance;
+        const char* elapsed;
+        const char* moving_time;
+        const char* moving_speed;
+        const char* max_speed;
+        const char* ascent;
+        const char* descent;
+    } cases[] = {
+        {"one segment, as a file without pieces is", first + second, "2.185 km", "0:11:30",
+         "0:11:30", "11.4 km/h", "5.4 km/h", "60 m", "20 m"},
+        {"one track of two segments: the pause stays in the elapsed time",
+         "T=ride\n" + first + "S\n" + second, "0.185 km", "0:11:30", "0:01:30", "7.4 km/h",
+         "14.4 km/h", "35 m", "20 m"},
+        {"two tracks: the elapsed time is their spans",
+         "T=morning\n" + first + "T=evening\n" + second, "0.185 km", "0:01:30", "0:01:30",
+         "7.4 km/h", "14.4 km/h", "35 m", "20 m"},
+    };
+    for (const auto& c : cases) {
+        std::string block = statistics_of(c.text);
+        EXPECT_EQ(e2e_labelled(block, "start"), "2010-08-05 14:00:00 UTC") << c.name;
+        EXPECT_EQ(e2e_labelled(block, "end"), "2010-08-05 14:11:30 UTC") << c.name;
+        EXPECT_EQ(e2e_labelled(block, "distance"), c.distance) << c.name << "\n" << block;
+        EXPECT_EQ(e2e_labelled(block, "elapsed"), c.elapsed) << c.name << "\n" << block;
+        EXPECT_EQ(e2e_labelled(block, "moving time"), c.moving_time) << c.name << "\n" << block;
+        EXPECT_EQ(e2e_labelled(block, "moving speed"), c.moving_speed) << c.name << "\n" << block;
+        EXPECT_EQ(e2e_labelled(block, "max speed"), c.max_speed) << c.name << "\n" << block;
+        EXPECT_EQ(e2e_labelled(block, "lowest"), "500 m") << c.name;
+        EXPECT_EQ(e2e_labelled(block, "highest"), "560 m") << c.name;
+        EXPECT_EQ(e2e_labelled(block, "ascent"), c.ascent) << c.name << "\n" << block;
+        EXPECT_EQ(e2e_labelled(block, "descent"), c.descent) << c.name << "\n" << block;
+    }
+}
+
+/* The elapsed time is each track's, summed; a track or fix without time
+   adds none, and the start and end are still the file's first and last
+   timed fixes. */
+TEST(Statistics, TheElapsedTimeIsTheTracksSpansWithFixesWithoutTimeAmongThem)
+{
+    const std::string none = "0000-00-00T00:00:00";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* block;
+    } cases[] = {
+        {"three trips a year apart",
+         "T=2010\n" + fix("2010-08-05T14:00:00", north(0), 10) +
+             fix("2010-08-05T15:00:00", north(3000), 10) + "T=2011\n" +
+             fix("2011-08-05T14:00:00", north(0), 10) +
+             fix("2011-08-05T14:30:00", north(3000), 10) + "T=2012\n" +
+             fix("2012-08-05T14:00:00", north(0), 10) + fix("2012-08-05T14:15:00", north(1000), 10),
+         "fixes: 6 (0 skipped)\n"
+         "start: 2010-08-05 14:00:00 UTC\n"
+         "elapsed: 1:45:00\n"
+         "distance: 7.000 km\n"
+         "end: 2012-08-05 14:15:00 UTC\n"
+         "moving time: 1:45:00\n"
+         "moving speed: 4.0 km/h\n"
+         "max speed: 6.0 km/h\n"
+         "recorded speed: 0.0 to 0.0 km/h\n"},
+        {"a track without time between two timed ones",
+         "T=a\n" + fix(at_second(0), north(0), 10) + fix(at_second(600), north(1000), 10) +
+             "T=b\n" + fix(none, north(5000), 10) + fix(none, north(5500), 10) + "T=c\n" +
+             fix(at_second(3600), north(0), 10) + fix(at_second(3900), north(500), 10),
+         "fixes: 6 (0 skipped)\n"
+         "start: 2010-08-05 14:00:00 UTC\n"
+         "elapsed: 0:15:00\n"
+         "distance: 2.000 km\n"
+         "end: 2010-08-05 15:05:00 UTC\n"
+         "without time: 2 of 6 fixes\n"
+         "moving time: 0:15:00\n"
+         "moving speed: 6.0 km/h\n"
+         "max speed: 6.0 km/h\n"
+         "recorded speed: 0.0 to 0.0 km/h\n"},
+        {"a fix without time in the middle of a track of two segments",
+         "T=a\n" + fix(at_second(0), north(0), 10) + fix(none, north(100), 10) +
+             fix(at_second(120), north(200), 10) + "S\n" + fix(at_second(1800), north(1200), 10) +
+             fix(at_second(1860), north(1300), 10),
+         "fixes: 5 (0 skipped)\n"
+         "start: 2010-08-05 14:00:00 UTC\n"
+         "elapsed: 0:31:00\n"
+         "distance: 0.300 km\n"
+         "end: 2010-08-05 14:31:00 UTC\n"
+         "without time: 1 of 5 fixes\n"
+         "moving time: 0:01:00\n"
+         "moving speed: 6.0 km/h\n"
+         "max speed: 6.0 km/h\n"
+         "recorded speed: 0.0 to 0.0 km/h\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statistics_of(c.text), c.block) << c.name;
+}
+
+/* A file read natively may have no speed at a fix (NaN): the range is of
+   the speeds there are, and without any the line says so. */
+TEST(Statistics, TheRecordedSpeedsAreThoseThereAre)
+{
+    const struct {
+        const char* name;
+        std::vector<bool> recorded; /* of each fix, at 2, 4 and 8 mph */
+        const char* line;
+    } cases[] = {
+        {"all", {true, true, true}, "3.2 to 12.9 km/h"},
+        {"the first and last missing", {false, true, false}, "6.4 to 6.4 km/h"},
+        {"the middle missing", {true, false, true}, "3.2 to 12.9 km/h"},
+        {"none", {false, false, false}, "none in the file"},
+    };
+    const double mph[] = {2, 4, 8};
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 0; i < 3; ++i)
+            text += fix(at_second(60 * i), north(100.0 * i), 10, mph[i]);
+        statistics_of(text);
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (!c.recorded[i])
+                frames[i]->speed_mph = NAN;
+        compute_statistics();
+        std::string block = statistics_text();
+        EXPECT_EQ(e2e_labelled(block, "recorded speed"), c.line) << c.name << "\n" << block;
+        EXPECT_EQ(e2e_labelled(block, "distance"), "0.200 km") << c.name;
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
  * straight line ridden at one speed and on a circle, its rates and jumps,
  * pauses in the recording crossed at once, and fixes out of time order
  * played in file order and reported once; its distance and speed those of
- * the statistics, whatever the height exaggeration.
+ * the statistics, whatever the height exaggeration; the break between two
+ * segments or tracks crossed at once, and a file without times not played.
  */
 #include "support/kestrim_run.h"
 #include "support/harness.h"
@@ -15,12 +16,15 @@
 #include "load/load.h"
 #include "load/load_hooks.h"
 #include "replay/replay.h"
+#include "replay/replay_marker.h"
 #include "figures/statistics.h"
+#include "track/display_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,18 +47,37 @@ std::string line_of(const Fix& f)
     return track_line(START + f.seconds, lat, lon, f.mph, 300.0);
 }
 
-/* Loads the fixes; returns what the load said. */
-std::string load_fixes(const std::vector<Fix>& fixes)
+/* Loads track text; returns what the load said. */
+std::string load_text(const std::string& text)
 {
-    std::string text;
-    for (const Fix& f : fixes)
-        text += line_of(f);
     forget_track();
     std::istringstream in(text);
     testing::internal::CaptureStdout();
     load_track_stream(in, "replay.track");
     prepare_replay();
     return testing::internal::GetCapturedStdout();
+}
+
+/* The fixes' lines, in order. */
+std::string lines_of(const std::vector<Fix>& fixes)
+{
+    std::string text;
+    for (const Fix& f : fixes)
+        text += line_of(f);
+    return text;
+}
+
+/* Loads the fixes; returns what the load said. */
+std::string load_fixes(const std::vector<Fix>& fixes)
+{
+    return load_text(lines_of(fixes));
+}
+
+/* The fix's line without its time: the date 0000-00-00. */
+std::string without_time(const Fix& f)
+{
+    std::string line = line_of(f);
+    return "D=0000-00-00T00:00:00" + line.substr(strlen("D=2010-07-24T19:33:20"));
 }
 
 double distance(const double a[3], const double b[3])
@@ -270,10 +293,93 @@ TEST(Replay, ATrackWithoutTimesHasNothingToPlay)
     frame_fixes.push_back(frame_fixes.back());
     testing::internal::CaptureStdout();
     toggle_replay();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "replay: the track has no times to play\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "replay: no times in the file, nothing to play\n");
     EXPECT_FALSE(replay_playing);
     frames.pop_back();
     frame_fixes.pop_back();
+}
+
+/* What space does by the times the file has: a fix without one in the
+   middle leaves the steps timed at both ends to play. */
+TEST(Replay, SpacePlaysTheTimesThereAreAndSaysWhenThereAreNone)
+{
+    std::vector<Fix> line = straight_line(5); /* 0, 2, 4, 6 and 8 s */
+    const struct {
+        const char* name;
+        std::string text;
+        const char* said;
+        double duration;
+    } cases[] = {
+        {"no fix has a time",
+         without_time(line[0]) + without_time(line[1]) + "S\n" + without_time(line[2]),
+         "replay: no times in the file, nothing to play\n", 0},
+        {"one fix has a time", without_time(line[0]) + line_of(line[1]) + without_time(line[2]),
+         "replay: the track has no times to play\n", 0},
+        {"all at one time", line_of(line[0]) + line_of(line[0]),
+         "replay: the track has no times to play\n", 0},
+        {"one without a time in the middle",
+         line_of(line[0]) + line_of(line[1]) + without_time(line[2]) + line_of(line[3]) +
+             line_of(line[4]),
+         "replay: playing at 60x\n", 4},
+    };
+    for (const auto& c : cases) {
+        load_text(c.text);
+        EXPECT_DOUBLE_EQ(replay_duration(), c.duration) << c.name;
+        testing::internal::CaptureStdout();
+        toggle_replay();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said) << c.name;
+        EXPECT_EQ(replay_playing, c.duration > 0) << c.name;
+        replay_playing = false;
+    }
+}
+
+/* Two runs of 380 m north at 10 m/s, the second 10 s after the first
+   and 500 m east of its end: as one run, the marker would ride the 10 s across
+   from the one to the other. */
+TEST(Replay, TheBreakBetweenSegmentsOrTracksIsCrossedAtOnce)
+{
+    std::vector<Fix> first = straight_line(20), second;
+    for (int i = 0; i < 20; ++i)
+        second.push_back({48.0 + 2.0 * i, 380.0 + 20.0 * i, 500, 22.369});
+    for (const char* between : {"S\n", "T=second\n"}) {
+        std::string said = load_text("T=first\n" + lines_of(first) + between + lines_of(second));
+        EXPECT_EQ(said.find("earlier"), std::string::npos) << said;
+        EXPECT_DOUBLE_EQ(replay_duration(), 76.0) << between << "38 s of each run, none between";
+        double end_of_first[3], start_of_second[3];
+        ecef_of(19, end_of_first);
+        ecef_of(20, start_of_second);
+        MomentFigures before, at, after, last;
+        replay_moment(37.99, &before);
+        replay_moment(38.0, &at);
+        replay_moment(39.0, &after);
+        replay_moment(76.0, &last);
+        EXPECT_LT(distance(before.ecef, end_of_first), 1.0) << between;
+        EXPECT_LT(distance(at.ecef, start_of_second), 0.6) << between << "at once at the next";
+        EXPECT_NEAR(at.utc, START + 48, 1e-6) << between;
+        EXPECT_NEAR(after.utc, START + 49, 1e-6) << between;
+        EXPECT_NEAR(after.speed, 10.0, 0.01) << between;
+        /* No way is travelled across the break either. */
+        EXPECT_NEAR(at.metres, before.metres, 0.2) << between;
+        EXPECT_NEAR(last.metres, geodesic_between(0, 19) + geodesic_between(20, 39), 1e-6)
+            << between;
+        EXPECT_EQ(last.metres, track_statistics.metres) << between;
+
+        /* 4 s into the second run, the trail of the last minute keeps to
+           it: none of it back on the first run, 500 m away, or across to
+           it.  (Within 100 m: how the curve bends at a segment's ends is
+           the fitting's.) */
+        replay_time = 42.0;
+        const float(*trail)[3] = replay_trail();
+        DisplayPosition start =
+            to_display(start_of_second[0], start_of_second[1], start_of_second[2]);
+        for (int k = 0; k < REPLAY_TRAIL_POINTS; ++k) {
+            double off[3] = {trail[k][0] - start.x, trail[k][1] - start.y, trail[k][2] - start.z};
+            double zero[3] = {0, 0, 0};
+            EXPECT_LT(distance(off, zero), 0.1) << between << "trail point " << k << " (km)";
+        }
+        replay_time = 0;
+    }
 }
 
 /* The walk of the README's pictures, as the viewer loads it. */
