@@ -14,6 +14,8 @@
 #include "curves/curves_hooks.h"
 #include "support/gl_window.h"
 #include "load/load.h"
+#include "replay/replay.h"
+#include "scene/replay_drawing.h"
 #include "curves/colouring.h"
 #include "view/display.h"
 #include "state/viewer_state.h"
@@ -216,13 +218,15 @@ AcrossTheGap look_across(const TrackPoint* last, const TrackPoint* first)
 
 TEST(CurveDrawing, NothingIsDrawnInTheGapBetweenTwoSegments)
 {
-    /* 200 m north at 300 m, a kilometre without fixes, 200 m more at 900 m;
-       eight samples a frame, so that a curve across the gap would show. */
+    /* 200 m north at 300 m, a kilometre without fixes, 200 m more at 900 m
+       half an hour later; eight samples a frame, so that a curve across the
+       gap would show. */
     const int FIXES = 21;
     samples_per_segment = 8.0f;
-    load_track_text(SIZE,
-                    straight_track(46.0, 14.5, 200, 0, FIXES, 1, 5, 0, 300) + "S\n" +
-                        straight_track(46.0 + 1200.0 / 111200, 14.5, 200, 0, FIXES, 1, 5, 0, 900));
+    std::string later = straight_track(46.0 + 1200.0 / 111200, 14.5, 200, 0, FIXES, 1, 5, 0, 900);
+    for (size_t at = later.find("T14:00:"); at != std::string::npos; at = later.find("T14:00:"))
+        later.replace(at, 7, "T14:30:");
+    load_track_text(SIZE, straight_track(46.0, 14.5, 200, 0, FIXES, 1, 5, 0, 300) + "S\n" + later);
     ASSERT_EQ(frames.size(), 2u * FIXES);
     const TrackPoint* last = frames[FIXES - 1];
     const TrackPoint* first = frames[FIXES];
@@ -242,6 +246,14 @@ TEST(CurveDrawing, NothingIsDrawnInTheGapBetweenTwoSegments)
                  curve_index = i;
                  draw_bessel_segment();
              }
+         }},
+        /* At the last fix its minute of trail reaches back past the break. */
+        {"the replay's marker and trail", false,
+         [] {
+             testing::internal::CaptureStdout();
+             replay_to_end();
+             testing::internal::GetCapturedStdout();
+             draw_replay_marker();
          }},
     };
     for (int colours : {COLOURING_SPACING, COLOURING_HEIGHT}) {
@@ -268,6 +280,7 @@ TEST(CurveDrawing, NothingIsDrawnInTheGapBetweenTwoSegments)
     colouring = COLOURING_SPACING;
     curve_index = 1;
     samples_per_segment = 1.0f;
+    forget_replay();
 }
 
 } // namespace
