@@ -1,12 +1,16 @@
 /*
  * curve_fitting.cpp - the load-time curve passes.
  *
- * Every inner frame gets a tangent along the chord from the frame before it
- * to the frame after it; each frame but the last two gets a cubic Bezier
- * segment (kept as power-basis coefficients) and a linear segment to the
- * next frame; frames 1 .. n-3 get a Bessel difference table over four
- * frames.  The three curve lists are sampled from those segments, each
- * when it is first asked for, so that a list never drawn costs nothing.
+ * Each segment of the track (pieces.h) is fitted on its own, as if it were
+ * the whole track: nothing reaches across the break to the next one.  In
+ * a segment of n frames every inner frame gets a tangent along the chord
+ * from the frame before it to the frame after it; frames 1 .. n-2 get a
+ * cubic Bezier segment (kept as power-basis coefficients) and a linear
+ * segment to the next frame; frames 1 .. n-3 get a Bessel difference table
+ * over four frames.  A segment's first and last frames get none of them.
+ * The three curve lists are sampled from those segments, each when it is
+ * first asked for, so that a list never drawn costs nothing; a list holds
+ * the runs of its segments one after another.
  *
  * Entry points: see curve_fitting.h.
  */
@@ -17,6 +21,7 @@
 #include "../base/original_lines.h"
 #include "../base/prefault.h"
 #include "../track/display_mapping.h"
+#include "../track/pieces.h"
 
 #include <cmath>
 
@@ -65,16 +70,11 @@ void compute_tangent(const TrackPoint* previous, TrackPoint* current, const Trac
     tangent_from(previous, current, next);
 }
 
-void compute_tangents(TrackList& list)
+/* Tangents of the inner samples of list[first .. end - 1]. */
+static void sample_tangents(CurveList* list, size_t first, size_t end)
 {
-    for (size_t i = 0; i + 2 < list.size(); ++i)
-        compute_tangent(list[i], list[i + 1], list[i + 2]);
-}
-
-void compute_tangents(CurveList& list)
-{
-    for (size_t i = 0; i + 2 < list.size(); ++i)
-        tangent_from(&list[i], &list[i + 1], &list[i + 2]);
+    for (size_t i = first; i + 2 < end; ++i)
+        tangent_from(&(*list)[i], &(*list)[i + 1], &(*list)[i + 2]);
 }
 
 void fit_cubic(TrackPoint* current, const TrackPoint* next)
@@ -213,16 +213,10 @@ static void append_samples(const TrackPoint* frame, SegmentAt segment_at, CurveL
     }
 }
 
-/* Samples taken from the segments of frames first .. last (inclusive). */
-static size_t samples_of(size_t first, size_t last)
+/* Appends samples of the segments of a run's frames to list. */
+static void fill_curve_run(const SampledRun& run, SegmentAt segment_at, CurveList* list)
 {
-    return (last - first + 1) * static_cast<size_t>(sample_count());
-}
-
-/* Appends samples of the segments of frames first .. last (inclusive) to list. */
-static void fill_curve_list(size_t first, size_t last, SegmentAt segment_at, CurveList* list)
-{
-    for (size_t i = first; i <= last && i < frames.size(); ++i)
+    for (size_t i = run.first_frame; i < run.first_frame + run.frames && i < frames.size(); ++i)
         append_samples(frames[i], segment_at, list);
 }
 
@@ -234,18 +228,27 @@ static void report_empty_frames()
             say(ORIGINAL_FRAME_EMPTY, static_cast<int>(i));
 }
 
-void fit_frame_segments()
+/* The passes over the count frames of a segment from frame first: its
+   ends are the first and the last of them. */
+static void fit_segment(size_t first, size_t count)
 {
-    size_t n = frames.size();
-    compute_tangents(frames);
-    for (size_t i = 1; i + 1 < n; ++i) {
+    size_t end = first + count;
+    for (size_t i = first + 1; i + 1 < end; ++i)
+        compute_tangent(frames[i - 1], frames[i], frames[i + 1]);
+    for (size_t i = first + 1; i + 1 < end; ++i) {
         fit_cubic(frames[i], frames[i + 1]);
         count_load_work();
     }
-    for (size_t i = 1; i + 2 < n; ++i) {
+    for (size_t i = first + 1; i + 2 < end; ++i) {
         build_bessel_table(frames[i - 1], frames[i], frames[i + 1], frames[i + 2]);
         count_load_work();
     }
+}
+
+void fit_frame_segments()
+{
+    for (const SegmentPiece& segment : frame_segments())
+        fit_segment(segment.first, segment.count);
 }
 
 void fit_frame_curves()
@@ -254,23 +257,50 @@ void fit_frame_curves()
     report_empty_frames();
 }
 
-/* The frames a family samples: 1 .. n-2 for the cubic and linear
-   segments, 1 .. n-3 for the Bessel tables; false when there are none. */
-static bool sampled_frames(int family, size_t* first, size_t* last)
+/* The frames a family samples in a segment of n frames: 1 .. n-2 of it
+   for the cubic and linear segments, 1 .. n-3 for the Bessel tables;
+   false when there are none. */
+static bool sampled_frames(int family, const SegmentPiece& segment, SampledRun* run)
 {
-    size_t n = frames.size();
     size_t needed = family == FAMILY_BESSEL ? 4 : 3;
-    if (n < needed)
+    if (segment.count < needed)
         return false;
-    *first = 1;
-    *last = n + 1 - needed;
+    run->first_frame = segment.first + 1;
+    run->frames = segment.count + 1 - needed;
     return true;
+}
+
+void sampled_runs(int family, std::vector<SampledRun>* runs)
+{
+    runs->clear();
+    SampledRun run;
+    for (const SegmentPiece& segment : frame_segments())
+        if (sampled_frames(family, segment, &run))
+            runs->push_back(run);
+}
+
+/* Samples taken from the runs' segments. */
+static size_t samples_of(const std::vector<SampledRun>& runs)
+{
+    size_t frames_sampled = 0;
+    for (const SampledRun& run : runs)
+        frames_sampled += run.frames;
+    return frames_sampled * static_cast<size_t>(sample_count());
 }
 
 size_t curve_list_size(int family)
 {
-    size_t first, last;
-    return sampled_frames(family, &first, &last) ? samples_of(first, last) : 0;
+    std::vector<SampledRun> runs;
+    sampled_runs(family, &runs);
+    return samples_of(runs);
+}
+
+bool frame_has_bessel_table(size_t i)
+{
+    if (i >= frames.size())
+        return false;
+    const SegmentPiece& segment = frame_segments()[segment_of_frame(i)];
+    return i > segment.first && i + 2 < segment.first + segment.count;
 }
 
 static SegmentAt segment_of(int family)
@@ -280,17 +310,20 @@ static SegmentAt segment_of(int family)
     return family == FAMILY_CUBIC ? cubic_at : bessel_at;
 }
 
-/* One list sampled anew from the frames' segments, with its own tangents. */
+/* One list sampled anew from the frames' segments, with its own
+   tangents, each run's within the run. */
 static void fill_family(int family)
 {
     CurveList* list = curve_list_for(family);
     list->clear();
-    size_t first, last;
-    if (sampled_frames(family, &first, &last)) {
-        reserve_faulted_in(list, samples_of(first, last));
-        fill_curve_list(first, last, segment_of(family), list);
+    std::vector<SampledRun> runs;
+    sampled_runs(family, &runs);
+    reserve_faulted_in(list, samples_of(runs));
+    for (const SampledRun& run : runs) {
+        size_t first = list->size();
+        fill_curve_run(run, segment_of(family), list);
+        sample_tangents(list, first, list->size());
     }
-    compute_tangents(*list);
     curve_list_filled[family] = true;
 }
 

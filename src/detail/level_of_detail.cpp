@@ -4,7 +4,8 @@
  * Each level is thinned from the one below it, so building all of them
  * costs about two passes over the points.  A thinning that would keep
  * most of its points is not worth a level of its own: the spacing doubles
- * again from the same points.
+ * again from the same points.  The pieces' bounds are walked along with
+ * the points, which every level visits in rising order.
  *
  * Entry points: see level_of_detail.h.
  */
@@ -70,12 +71,41 @@ static void build_base(const float* xyz, size_t count, PointLevels* levels)
     base->chunk_first[chunks] = count;
 }
 
-/* The mean distance from one point to the next, over finite steps. */
-static double mean_step(const float* xyz, size_t count)
+/* Where the pieces begin, walked along rising point numbers. */
+struct PieceBounds {
+    const std::vector<size_t>* starts; /* rising; the first piece's 0 may be left out */
+    size_t next;                       /* the first start not below the last point asked of */
+};
+
+static PieceBounds piece_bounds(const std::vector<size_t>& starts)
+{
+    return PieceBounds{&starts, 0};
+}
+
+/* True when point begins a piece after the first; *ends when the point
+   after it does.  Asked of rising points only. */
+static bool piece_starts_at(PieceBounds* bounds, size_t point, bool* ends)
+{
+    const std::vector<size_t>& starts = *bounds->starts;
+    while (bounds->next < starts.size() && starts[bounds->next] < point)
+        ++bounds->next;
+    bool at = bounds->next < starts.size() && starts[bounds->next] == point;
+    size_t after = bounds->next + (at ? 1 : 0);
+    *ends = after < starts.size() && starts[after] == point + 1;
+    return at && point > 0;
+}
+
+/* The mean distance from one point to the next, over finite steps within
+   the pieces. */
+static double mean_step(const float* xyz, size_t count, const std::vector<size_t>& starts)
 {
     double sum = 0;
     size_t steps = 0;
+    PieceBounds bounds = piece_bounds(starts);
     for (size_t i = 1; i < count; ++i) {
+        bool ends;
+        if (piece_starts_at(&bounds, i, &ends))
+            continue;
         double d = distance(xyz + 3 * (i - 1), xyz + 3 * i);
         if (std::isfinite(d)) {
             sum += d;
@@ -91,22 +121,28 @@ static unsigned source_point(const DetailLevel& source, size_t k)
     return source.kept.empty() ? static_cast<unsigned>(k) : source.kept[k];
 }
 
-/* The points of source at least spacing from the last one kept, chunk by
-   chunk; the first point of every chunk is kept. */
-static void thin(const float* xyz, const DetailLevel& source, double spacing, DetailLevel* out)
+/* The points of source at least spacing from the last one kept in their
+   piece, chunk by chunk; the first point of every chunk and of every
+   piece, and the last of a piece before the next, are kept. */
+static void thin(const float* xyz, const std::vector<size_t>& starts, const DetailLevel& source,
+                 double spacing, DetailLevel* out)
 {
     size_t chunks = source.chunk_first.size() - 1;
     out->radius = source.radius + spacing;
     out->kept.clear();
     out->chunk_first.resize(chunks + 1);
+    PieceBounds bounds = piece_bounds(starts);
     for (size_t c = 0; c < chunks; ++c) {
         out->chunk_first[c] = out->kept.size();
         const float* last = nullptr;
         for (size_t k = source.chunk_first[c]; k < source.chunk_first[c + 1]; ++k) {
             unsigned point = source_point(source, k);
             const float* p = xyz + 3 * static_cast<size_t>(point);
+            bool ends;
+            if (piece_starts_at(&bounds, point, &ends))
+                last = nullptr;
             /* Not closer than spacing, NaN included: kept. */
-            if (last == nullptr || !(distance(last, p) < spacing)) {
+            if (last == nullptr || ends || !(distance(last, p) < spacing)) {
                 out->kept.push_back(point);
                 last = p;
             }
@@ -117,19 +153,25 @@ static void thin(const float* xyz, const DetailLevel& source, double spacing, De
 
 void build_point_levels(const float* xyz, size_t count, double coarsest, PointLevels* levels)
 {
+    build_piece_levels(xyz, count, std::vector<size_t>(), coarsest, levels);
+}
+
+void build_piece_levels(const float* xyz, size_t count, const std::vector<size_t>& piece_starts,
+                        double coarsest, PointLevels* levels)
+{
     build_base(xyz, count, levels);
     /* The numbers of kept points must fit an unsigned. */
     if (count < 2 || count > std::numeric_limits<unsigned>::max() || !(coarsest > 0) ||
         !std::isfinite(coarsest))
         return;
-    double spacing = FIRST_SPACING_STEPS * mean_step(xyz, count);
+    double spacing = FIRST_SPACING_STEPS * mean_step(xyz, count, piece_starts);
     /* No finer than a level of MAX_LEVELS halvings below the coarsest. */
     if (!(spacing > ldexp(coarsest, -MAX_LEVELS)))
         spacing = ldexp(coarsest, -MAX_LEVELS);
     DetailLevel candidate;
     for (int tries = 0; tries < 2 * MAX_LEVELS; ++tries, spacing *= 2) {
         const DetailLevel& source = levels->levels.back();
-        thin(xyz, source, spacing, &candidate);
+        thin(xyz, piece_starts, source, spacing, &candidate);
         size_t from = level_point_count(*levels, static_cast<int>(levels->levels.size()) - 1);
         if (candidate.kept.size() <= MOST_KEPT_SHARE * static_cast<double>(from)) {
             candidate.kept.shrink_to_fit();

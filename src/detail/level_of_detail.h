@@ -11,11 +11,16 @@
  * view is left out, and every other chunk is drawn at the coarsest level
  * whose radius the view makes shorter than a given number of pixels.
  *
+ * Points may come in pieces (the segments of a track): a coarser level
+ * keeps the first and the last point of each piece where it meets the
+ * next, and thins each piece on its own, so that no kept point stands for
+ * points of another piece and no spacing is measured across a break.
+ *
  * Plain numbers only: the drawing side (point_buffers.h) puts the levels
  * in GL buffers.
  *
  * Entry points: DETAIL_CHUNK_POINTS, DetailLevel, DetailBox, PointLevels,
- * build_point_levels(), DetailView, chunk_level(), DetailRun, detail_runs(),
+ * build_point_levels(), build_piece_levels(), DetailView, chunk_level(), DetailRun, detail_runs(),
  * level_point_count().
  */
 #ifndef KESTRIM_LEVEL_OF_DETAIL_H
@@ -45,6 +50,11 @@ struct PointLevels {
 /* The levels of count points xyz (x, y, z after one another), the coarsest
    with a spacing of about coarsest (a length of the points' own units). */
 void build_point_levels(const float* xyz, size_t count, double coarsest, PointLevels* levels);
+
+/* The same for points in pieces: piece_starts holds, strictly rising, the
+   number of the first point of each piece (0, or none, for the first). */
+void build_piece_levels(const float* xyz, size_t count, const std::vector<size_t>& piece_starts,
+                        double coarsest, PointLevels* levels);
 
 /* Points of a level: count at level 0. */
 size_t level_point_count(const PointLevels& levels, int level);

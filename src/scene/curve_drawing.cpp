@@ -7,7 +7,9 @@
  * new track_generation); the colours are made again only when the
  * threshold or the colouring has changed since they were made.  The raw
  * fixes are red in the spacing colouring, and coloured by their value in
- * the others.
+ * the others.  Nothing is drawn across the break between two segments
+ * (pieces.h): the lists are sampled within segments, a segment's ends
+ * have no handle, and the levels of detail thin each segment on its own.
  *
  * Entry points: see curve_drawing.h.
  */
@@ -20,6 +22,7 @@
 #include "../curves/curve_fitting.h"
 #include "../track/display_mapping.h"
 #include "../track/extent.h"
+#include "../track/pieces.h"
 
 #include <GL/glut.h>
 
@@ -70,12 +73,35 @@ static void push_view(std::vector<float>* xyz, const Point* p)
     xyz->push_back(static_cast<float>(p->view_z));
 }
 
-/* The positions, as floats, and their levels into the batch's buffers. */
-static void fill_batch(PointBatch* batch, const std::vector<float>& xyz)
+/* The positions, as floats, and their levels into the batch's buffers;
+   piece_starts: where each segment's points begin among them. */
+static void fill_batch(PointBatch* batch, const std::vector<float>& xyz,
+                       const std::vector<size_t>& piece_starts)
 {
-    fill_point_buffers(&batch->buffers, xyz.data(), xyz.size() / 3,
+    fill_point_buffers(&batch->buffers, xyz.data(), xyz.size() / 3, piece_starts,
                        view_range / COARSEST_DIVISIONS);
     batch->built_for = track_generation;
+}
+
+/* Where each segment's frames begin. */
+static std::vector<size_t> frame_piece_starts()
+{
+    std::vector<size_t> starts;
+    for (const SegmentPiece& segment : frame_segments())
+        starts.push_back(segment.first);
+    return starts;
+}
+
+/* Where each run of a list begins among its samples. */
+static std::vector<size_t> sample_piece_starts(const std::vector<SampledRun>& runs)
+{
+    std::vector<size_t> starts;
+    size_t per_frame = static_cast<size_t>(sample_count()), first = 0;
+    for (const SampledRun& run : runs) {
+        starts.push_back(first);
+        first += run.frames * per_frame;
+    }
+    return starts;
 }
 
 static void draw_batch(const PointBatch& batch, bool coloured)
@@ -92,31 +118,28 @@ void draw_centre_of_gravity()
     glEnd();
 }
 
+/* A segment's first and last frames have no handle. */
 void draw_tangent_lines()
 {
     glColor3f(0, 0, 1);
     glBegin(GL_LINES);
-    for (size_t i = 1; i + 1 < frames.size(); ++i) {
-        const TrackPoint* p = frames[i];
-        DisplayPosition start =
-            to_display(cubic_coefficient(p, AXIS_X, CUBIC_D), cubic_coefficient(p, AXIS_Y, CUBIC_D),
-                       cubic_coefficient(p, AXIS_Z, CUBIC_D));
-        DisplayPosition control =
-            to_display(p->control_point[0], p->control_point[1], p->control_point[2]);
-        glVertex3d(start.x, start.y, start.z);
-        glVertex3d(control.x, control.y, control.z);
-    }
+    for (const SegmentPiece& segment : frame_segments())
+        for (size_t i = segment.first + 1; i + 1 < segment.first + segment.count; ++i) {
+            const TrackPoint* p = frames[i];
+            DisplayPosition start = to_display(cubic_coefficient(p, AXIS_X, CUBIC_D),
+                                               cubic_coefficient(p, AXIS_Y, CUBIC_D),
+                                               cubic_coefficient(p, AXIS_Z, CUBIC_D));
+            DisplayPosition control =
+                to_display(p->control_point[0], p->control_point[1], p->control_point[2]);
+            glVertex3d(start.x, start.y, start.z);
+            glVertex3d(control.x, control.y, control.z);
+        }
     glEnd();
-}
-
-static bool frame_has_bessel_table(int index)
-{
-    return index >= 1 && index + 2 < static_cast<int>(frames.size());
 }
 
 void draw_bessel_segment()
 {
-    if (!frame_has_bessel_table(curve_index))
+    if (curve_index < 0 || !frame_has_bessel_table(static_cast<size_t>(curve_index)))
         return;
     const TrackPoint* frame = frames[curve_index];
     glPointSize(BESSEL_POINT_SIZE);
@@ -167,23 +190,27 @@ static void finish_colouring(PointBatch* batch, const std::vector<unsigned char>
     batch->coloured_as = colouring;
 }
 
-/* Sample i of a list lies on the segment of frame 1 + i / samples a
-   segment: every list starts at frame 1. */
-static void colour_curve_batch(PointBatch* batch, const CurveList& list)
+/* The samples of a list are those of its runs' frames, sample_count() a
+   frame, one run after another. */
+static void colour_curve_batch(PointBatch* batch, const CurveList& list, int family)
 {
     std::vector<unsigned char> rgba;
     reserve_faulted_in(&rgba, list.size() * 4);
     rgba.resize(list.size() * 4);
-    size_t per_segment = static_cast<size_t>(sample_count() > 0 ? sample_count() : 1);
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (colouring == COLOURING_SPACING) {
-            float rgb[3];
-            spacing_colour(list[i].frame_distance * samples_per_segment, rgb);
-            to_bytes(rgb, &rgba[i * 4]);
-        } else {
-            frame_colour(1 + i / per_segment, &rgba[i * 4]);
-        }
-    }
+    std::vector<SampledRun> runs;
+    sampled_runs(family, &runs);
+    size_t per_frame = static_cast<size_t>(sample_count()), i = 0;
+    for (const SampledRun& run : runs)
+        for (size_t frame = run.first_frame; frame < run.first_frame + run.frames; ++frame)
+            for (size_t k = 0; k < per_frame && i < list.size(); ++k, ++i) {
+                if (colouring == COLOURING_SPACING) {
+                    float rgb[3];
+                    spacing_colour(list[i].frame_distance * samples_per_segment, rgb);
+                    to_bytes(rgb, &rgba[i * 4]);
+                } else {
+                    frame_colour(frame, &rgba[i * 4]);
+                }
+            }
     finish_colouring(batch, rgba);
 }
 
@@ -208,10 +235,12 @@ void draw_curve_family(int family)
         reserve_faulted_in(&xyz, list.size() * 3);
         for (const CurveSample& sample : list)
             push_view(&xyz, &sample);
-        fill_batch(batch, xyz);
+        std::vector<SampledRun> runs;
+        sampled_runs(family, &runs);
+        fill_batch(batch, xyz, sample_piece_starts(runs));
     }
     if (!colours_are_current(*batch))
-        colour_curve_batch(batch, list);
+        colour_curve_batch(batch, list, family);
     glPointSize(TRACK_POINT_SIZE);
     draw_batch(*batch, true);
 }
@@ -223,7 +252,7 @@ void draw_raw_frames()
         reserve_faulted_in(&xyz, frames.size() * 3);
         for (const TrackPoint* frame : frames)
             push_view(&xyz, frame);
-        fill_batch(&raw_batch, xyz);
+        fill_batch(&raw_batch, xyz, frame_piece_starts());
     }
     glPointSize(TRACK_POINT_SIZE);
     bool coloured = colouring != COLOURING_SPACING;

@@ -71,10 +71,11 @@ void free_point_buffers(PointBuffers* buffers)
     buffers->level_offset.clear();
 }
 
-void fill_point_buffers(PointBuffers* buffers, const float* xyz, size_t count, double coarsest)
+void fill_point_buffers(PointBuffers* buffers, const float* xyz, size_t count,
+                        const std::vector<size_t>& piece_starts, double coarsest)
 {
     free_point_buffers(buffers);
-    build_point_levels(xyz, count, coarsest, &buffers->levels);
+    build_piece_levels(xyz, count, piece_starts, coarsest, &buffers->levels);
     size_t offset = 0;
     for (size_t k = 0; k < buffers->levels.levels.size(); ++k) {
         buffers->level_offset.push_back(offset);

@@ -24,8 +24,11 @@ struct PointBuffers {
 };
 
 /* The count points xyz (display units) and their levels into new buffers,
-   the coarsest level spaced about coarsest apart; the old ones freed. */
-void fill_point_buffers(PointBuffers* buffers, const float* xyz, size_t count, double coarsest);
+   the coarsest level spaced about coarsest apart; the old ones freed.  The
+   points come in pieces (segments) beginning at piece_starts, rising, each
+   thinned on its own (build_piece_levels()). */
+void fill_point_buffers(PointBuffers* buffers, const float* xyz, size_t count,
+                        const std::vector<size_t>& piece_starts, double coarsest);
 
 /* The colours of the points, four bytes each in the order of xyz, for
    every level. */

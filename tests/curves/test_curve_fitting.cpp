@@ -9,10 +9,15 @@
 #include "curves/curve_controls.h"
 #include "curves/curve_fitting.h"
 #include "curves/curves_hooks.h"
+#include "track/pieces.h"
+#include "track/track_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -179,6 +184,124 @@ TEST(FitTrackCurves, PrintsTheEmptyFramesAndTheListSizes)
     for (const SizeCase& c : cases) {
         straight_track(c.frames, START, STEP);
         EXPECT_EQ(fit_and_capture(), c.transcript) << c.frames << " frames";
+    }
+}
+
+/* A track file of segments far apart along a meridian: each number in
+   shape is a segment of that many fixes 11 m apart, "S" begins the next
+   segment of the track, "T" the next track; segments begin 500 m apart. */
+std::string segmented_track(const std::string& shape)
+{
+    std::istringstream words(shape);
+    std::string word, text = "T=first\n";
+    int segment = 0, fix = 0;
+    while (words >> word) {
+        if (word == "S" || word == "T") {
+            text += word == "S" ? "S\n" : "T=next\n";
+            continue;
+        }
+        for (int i = 0; i < std::stoi(word); ++i, ++fix) {
+            char line[96];
+            snprintf(line, sizeof line, "D=2010-08-05T14:%02d:%02d,P=%.7f 14.0,V=2.0\n",
+                     fix / 60 % 60, fix % 60, 45.0 + (segment * 500.0 + i * 11.0) / 111200);
+            text += line;
+        }
+        ++segment;
+    }
+    return text;
+}
+
+void read_segmented_track(const std::string& shape)
+{
+    forget_track();
+    std::istringstream in(segmented_track(shape));
+    testing::internal::CaptureStdout();
+    read_track_stream(in, "segments.track");
+    finish_pieces("segments.track");
+    testing::internal::GetCapturedStdout();
+}
+
+double distance(double ax, double ay, double az, double bx, double by, double bz)
+{
+    return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by) + (az - bz) * (az - bz));
+}
+
+/* Metres from p to the nearest frame. */
+double to_nearest_frame(double x, double y, double z)
+{
+    double nearest = INFINITY;
+    for (const TrackPoint* f : frames)
+        nearest = std::min(nearest, distance(x, y, z, f->ecef_x, f->ecef_y, f->ecef_z));
+    return nearest;
+}
+
+/* The first thing fitted or sampled further than a step from the frames,
+   "" when there is none: a curve, chord or handle reaching across a break
+   lies hundreds of metres out in the gap.  A chord spans two steps: 22 m. */
+std::string first_in_a_gap()
+{
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const TrackPoint* p = frames[i];
+        if (!(p->frame_distance < 25.0f))
+            return "the chord of frame " + std::to_string(i);
+        if (frame_has_cubic(p) &&
+            !(distance(p->control_point[0], p->control_point[1], p->control_point[2], p->ecef_x,
+                       p->ecef_y, p->ecef_z) < 12.0))
+            return "the handle of frame " + std::to_string(i);
+    }
+    const char* names[] = {"linear", "cubic", "Bessel"};
+    for (int family = 0; family < FAMILY_COUNT; ++family) {
+        const CurveList& list = curve_list_of(family);
+        for (size_t k = 0; k < list.size(); ++k) {
+            const CurveSample& s = list[k];
+            if (!(to_nearest_frame(s.ecef_x, s.ecef_y, s.ecef_z) < 12.0) ||
+                !(s.frame_distance < 25.0f))
+                return std::string(names[family]) + " sample " + std::to_string(k);
+        }
+    }
+    return "";
+}
+
+TEST(FitTrackCurves, EachSegmentIsFittedAsAWholeTrackIs)
+{
+    const struct {
+        const char* shape;
+        const char* empty; /* the frames said to be empty */
+        int cubic, bessel; /* the lists' sizes; the linear list's is the cubic's */
+    } cases[] = {
+        {"1 S 1", "0 1", 0, 0},
+        {"2 S 3", "0 1 2 4", 1, 0},
+        {"3 S 1 S 3", "0 2 3 4 6", 2, 0},
+        {"5 S 4", "0 4 5 8", 5, 3},
+        {"4 T 4", "0 3 4 7", 4, 2},
+        {"3 S 2 S 1 S 6 T 2 S 4", "0 2 3 4 5 6 11 12 13 14 17", 7, 4},
+    };
+    for (const auto& c : cases) {
+        read_segmented_track(c.shape);
+        std::string expected = "checking if any frames do not have curves\n";
+        std::istringstream empty(c.empty);
+        for (int frame; empty >> frame;)
+            expected += "Frame #" + std::to_string(frame) + " is empty \n";
+        expected += "CubicFrames size = " + std::to_string(c.cubic) +
+                    "\nLinearFrames size = " + std::to_string(c.cubic) +
+                    "\nBesselFrames size = " + std::to_string(c.bessel) + "\n";
+        EXPECT_EQ(fit_and_capture(), expected) << c.shape;
+        EXPECT_EQ(LinearFrames.size(), static_cast<size_t>(c.cubic)) << c.shape;
+        EXPECT_EQ(BesselFrames.size(), static_cast<size_t>(c.bessel)) << c.shape;
+
+        /* Four samples a segment put samples between the frames: none in a
+           gap, neither from the load's fit nor from the refit after a
+           height change. */
+        samples_per_segment = 4.0f;
+        fit_and_capture();
+        EXPECT_EQ(CubicFrames.size(), 4u * c.cubic) << c.shape;
+        EXPECT_EQ(first_in_a_gap(), "") << c.shape;
+        fit_frame_segments();
+        resample_curve_lists();
+        sample_all_curve_lists();
+        EXPECT_EQ(BesselFrames.size(), 4u * c.bessel) << c.shape;
+        EXPECT_EQ(first_in_a_gap(), "") << c.shape << ", refitted";
+        samples_per_segment = 1.0f;
     }
 }
 

@@ -280,6 +280,67 @@ TEST(LevelsOfDetail, APointThatIsNotANumberIsKeptAndLeavesTheOthersThinned)
         EXPECT_TRUE(std::isfinite(levels.boxes[0].min[k]) && std::isfinite(levels.boxes[0].max[k]));
 }
 
+/* The piece point i is in: the number of starts at or below it. */
+size_t piece_of(const std::vector<size_t>& starts, size_t i)
+{
+    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin());
+}
+
+TEST(LevelsOfDetail, EachPieceIsThinnedOnItsOwnAndKeepsItsEndsAtEveryBreak)
+{
+    struct Case {
+        const char* name;
+        size_t count;
+        std::vector<size_t> starts; /* of the pieces after the first */
+        float gap;                  /* from the end of a piece to the next, besides a step */
+    } cases[] = {
+        {"two halves far apart", 20000, {10000}, 100000},
+        {"two halves, the second going on where the first stopped", 20000, {10000}, 0},
+        {"pieces of one point at a chunk's edge",
+         3 * DETAIL_CHUNK_POINTS,
+         {DETAIL_CHUNK_POINTS - 1, DETAIL_CHUNK_POINTS, DETAIL_CHUNK_POINTS + 1},
+         100000},
+        {"pieces of one, two and three points", 5000, {1, 2, 4, 7, 4000, 4001, 4003, 4999}, 100000},
+        {"a piece every 777 points", 30000, {}, 100000},
+    };
+    for (size_t i = 777; i < 30000; i += 777)
+        cases[4].starts.push_back(i);
+    for (const Case& c : cases) {
+        /* A day's drive between two walks, or none. */
+        std::vector<float> xyz = walk(c.count, 5.0, 6);
+        for (size_t i = 0; i < c.count; ++i)
+            xyz[3 * i] += c.gap * static_cast<float>(piece_of(c.starts, i));
+        PointLevels levels;
+        build_piece_levels(xyz.data(), c.count, c.starts, 3000.0, &levels);
+        ASSERT_GE(levels.levels.size(), 3u) << c.name;
+        EXPECT_LT(levels.levels[1].radius, 100.0)
+            << c.name << ": spaced by the steps, not the gaps";
+        for (size_t k = 1; k < levels.levels.size(); ++k) {
+            const std::vector<unsigned>& kept = levels.levels[k].kept;
+            for (size_t start : c.starts) {
+                EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), start))
+                    << c.name << ", level " << k << ": the first point of a piece, " << start;
+                EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), start - 1))
+                    << c.name << ", level " << k << ": the last before a break, " << start - 1;
+            }
+            /* Each point within the radius of the last point kept at or
+               before it, and that one of its own piece. */
+            size_t j = 0;
+            for (size_t i = 0; i < c.count; ++i) {
+                while (j + 1 < kept.size() && kept[j + 1] <= i)
+                    ++j;
+                ASSERT_EQ(piece_of(c.starts, kept[j]), piece_of(c.starts, i))
+                    << c.name << ", level " << k << ", point " << i;
+                const float* p = &xyz[3 * i];
+                const float* q = &xyz[3 * kept[j]];
+                ASSERT_LE(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]),
+                          levels.levels[k].radius * (1 + 1e-6))
+                    << c.name << ", level " << k << ", point " << i;
+            }
+        }
+    }
+}
+
 TEST(LevelsOfDetail, TheWheelZoomDrawsFinerLevelsDownToEveryPoint)
 {
     /* Orthographic, so that a unit spans the same pixels everywhere:
