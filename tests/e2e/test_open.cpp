@@ -80,8 +80,8 @@ TEST(OpenDirectly, EverySharedGpxOpensWithTheFixesAndCentreOfItsImport)
         std::string name = file.substr(0, file.size() - 4);
         std::string gpx = shared_track(file);
         std::string track = dir.path + "/" + name + ".track", err;
-        ASSERT_TRUE(e2e_run(nullptr, {build_path("kestrim-import"), gpx, "-o", track}, 120,
-                            nullptr, &err))
+        ASSERT_TRUE(
+            e2e_run(nullptr, {build_path("kestrim-import"), gpx, "-o", track}, 120, nullptr, &err))
             << err;
         std::string imported = open_and_quit(track, tmp.path);
         std::string direct = open_and_quit(gpx, tmp.path);
