@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a build's install and Debian package: installed under a scratch
-# DESTDIR, the programs find their files from where they are (the style
-# beside kestrim-import, kestrim-import beside kestrim), nothing installed
+# DESTDIR, the programs find their files from where they are
+# (kestrim-convert beside kestrim-import, kestrim-import beside kestrim), nothing installed
 # points back to the sources, and kestrim-import prints the command that
 # opens its track from there; the .deb CPack makes holds the same files
 # owned by root, depends on gpsbabel and proj-data, and lintian finds no
@@ -25,6 +25,7 @@ fail() {
 expected_files() {
   cat <<'EOF'
 usr/bin/kestrim
+usr/bin/kestrim-convert
 usr/bin/kestrim-import
 usr/share/applications/kestrim.desktop
 usr/share/doc/kestrim/changelog.gz

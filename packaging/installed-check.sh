@@ -44,7 +44,8 @@ install_package() {
 check_files() {
   local path missing=""
   dpkg -L kestrim >"$work/files"
-  for path in /usr/bin/kestrim /usr/bin/kestrim-import /usr/share/kestrim/kestrim.style \
+  for path in /usr/bin/kestrim /usr/bin/kestrim-import /usr/bin/kestrim-convert \
+    /usr/share/kestrim/kestrim.style \
     /usr/share/kestrim/walk-short.track /usr/share/man/man1/kestrim.1.gz \
     /usr/share/man/man1/kestrim-import.1.gz /usr/share/applications/kestrim.desktop \
     /usr/share/icons/hicolor/scalable/apps/kestrim.svg /usr/share/mime/packages/kestrim.xml \
@@ -89,7 +90,7 @@ check_viewer() {
   fi
 }
 
-# kestrim-import as a user runs it: the installed style, and the printed
+# kestrim-import as a user runs it: the installed converter, and the printed
 # command, run as it is, opens the track.
 check_import() {
   local out command expected fixes

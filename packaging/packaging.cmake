@@ -58,7 +58,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries from the binary (dpkg-shlibdeps), gpsbabel for the GPS
-# files it converts, and proj-data for the geoid grid egm96_15.gtx; Xvfb
+# files of other formats (kestrim-import -f, kestrim --format), and proj-data for the geoid grid egm96_15.gtx; Xvfb
 # for kestrim --screenshot where there is no display.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gpsbabel, proj-data")
@@ -72,8 +72,9 @@ with the mouse and keys. It prints the track's statistics (distance,
 moving time and speed, heights, ascent and descent), with --stats without
 a window, and saves a picture of the view with --screenshot.
 
-GPX, TCX, FIT, KML, IGC and NMEA files open directly, converted with
-gpsbabel; kestrim-import converts one once into Kestrim's track format.")
+GPX, TCX, FIT, KML, IGC and NMEA files open directly; kestrim-import
+converts one once into Kestrim's track format, with its tracks and
+segments, and any other format gpsbabel reads.")
 # Owned by root, whatever user builds the package.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

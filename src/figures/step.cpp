@@ -35,11 +35,15 @@ static Step step_of(double metres, double seconds)
     return step;
 }
 
-Step fix_step(size_t from, size_t to)
+Step step_between(const FrameFix& a, const FrameFix& b)
 {
-    FrameFix a = frame_fix(from), b = frame_fix(to);
     return step_of(geodesic_distance(a.latitude, a.longitude, b.latitude, b.longitude),
                    b.time - a.time);
+}
+
+Step fix_step(size_t from, size_t to)
+{
+    return step_between(frame_fix(from), frame_fix(to));
 }
 
 /* The frames are those the table was made for: the same records, as many. */

@@ -11,11 +11,13 @@
  * the drawn positions, so that a height exaggeration changes the picture
  * and never a figure.
  *
- * Entry points: Step, fix_step(), track_step(), metres_from_start(),
- * forget_steps().
+ * Entry points: Step, step_between(), fix_step(), track_step(),
+ * metres_from_start(), forget_steps().
  */
 #ifndef KESTRIM_STEP_H
 #define KESTRIM_STEP_H
+
+#include "../track/frame_fixes.h"
 
 #include <cstddef>
 
@@ -24,6 +26,10 @@ struct Step {
     double seconds; /* UTC; NaN where either fix has no time */
     double speed;   /* metres a second; NaN without a step of time (seconds not above 0) */
 };
+
+/* Straight from fix a to fix b: the geodesic between them and the
+   difference of their times. */
+Step step_between(const FrameFix& a, const FrameFix& b);
 
 /* Straight from frame `from` to frame `to`: the geodesic between them. */
 Step fix_step(size_t from, size_t to);

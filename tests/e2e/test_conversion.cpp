@@ -328,6 +328,7 @@ TEST(ConversionEnds, AViewerKilledDuringTheConversionLeavesNoConverterNorFolder)
         LeftOverGuard guard = {{tmp.path, std::string("sleep\0", 6) + sleep}};
         std::string viewer = KESTRIM_BINARY;
         std::vector<std::string> env = {"TMPDIR=" + tmp.path};
+        std::vector<std::string> options; /* gpsbabel reads the formats of --format */
         if (c.converter != nullptr) {
             std::string body = c.converter;
             body.replace(body.find("{sleep}"), 7, sleep);
@@ -338,12 +339,15 @@ TEST(ConversionEnds, AViewerKilledDuringTheConversionLeavesNoConverterNorFolder)
             mkdir(bin.c_str(), 0755);
             make_executable(write_file(bin + "/gpsbabel", "#!/bin/sh\nexec sleep " + sleep + "\n"));
             env.push_back("PATH=" + bin + ":/usr/bin:/bin");
+            options = {"--format", "gpx"};
         }
         std::string file = write_file(dir.path + "/ride.gpx", GPX);
+        std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\" \"$@\"",
+                                         viewer};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(file);
         E2eProcessGuard run;
-        ASSERT_TRUE(e2e_spawn(display.d,
-                              {"/bin/sh", "-c", "ulimit -c 0 && exec \"$0\" \"$1\"", viewer, file},
-                              &run.p, env));
+        ASSERT_TRUE(e2e_spawn(display.d, argv, &run.p, env));
         for (int i = 0; i < 500 && processes_naming(guard.marks[1]).empty(); ++i)
             e2e_sleep(0.02);
         ASSERT_FALSE(processes_naming(guard.marks[1]).empty()) << "the conversion is under way";
@@ -412,11 +416,11 @@ TEST(ConversionDisk, ATmpdirWithoutRoomEndsInOneLineThatSaysWhy)
             &probe.err, &probe.code);
     if (probe.code != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << probe.err;
-    /* 5,000 fixes: a track of 280 KB, twice over while speeds are computed. */
+    /* 5,000 fixes: a track of 280 KB. */
     std::string file = write_file(dir.path + "/ride.gpx", gpx_of(5000));
     const RoomCase cases[] = {
-        {"a disk that fills during the conversion", "size=400k", false, nullptr, true, nullptr},
-        {"a disk that fills during the conversion, the viewer", "size=400k", false, nullptr, false,
+        {"a disk that fills during the conversion", "size=200k", false, nullptr, true, nullptr},
+        {"a disk that fills during the conversion, the viewer", "size=200k", false, nullptr, false,
          nullptr},
         {"a full disk", "size=64k", true, nullptr, false, nullptr},
         {"a full disk, the converter's words", "size=64k", true,

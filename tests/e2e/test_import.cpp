@@ -1,7 +1,8 @@
 /*
  * test_import.cpp - kestrim-import on real recorded tracks and NMEA logs,
  * opened in the real kestrim; the altitudes and speeds it writes; the
- * bundled sample; its errors; the files it must not replace and
+ * tracks and segments it keeps, with and without gpsbabel; the bundled
+ * sample; its errors; the files it must not replace and
  * the folder it writes into; the command it prints, pasted into a shell;
  * signals while gpsbabel runs; and the manual page.
  */
@@ -30,7 +31,17 @@ namespace {
 
 std::string importer()
 {
-    return source_path("tools/kestrim-import");
+    return build_path("kestrim-import");
+}
+
+/* The fix lines of a track, without its T= and S lines. */
+std::vector<std::string> fix_lines(const std::string& track)
+{
+    std::vector<std::string> fixes;
+    for (const std::string& line : e2e_lines(track))
+        if (line.rfind("D=", 0) == 0)
+            fixes.push_back(line);
+    return fixes;
 }
 
 int count_of(const std::string& text, const std::string& what)
@@ -125,14 +136,15 @@ const char SMALL_GPX[] =
     "<trkpt lat=\"45.7723750\" lon=\"14.3578592\"><time>2010-08-05T14:24:01Z</time></trkpt>\n"
     "</trkseg></trk></gpx>\n";
 
-/* Runs the importer with args in folder dir (so that names are as a user
-   types them), with env entries added. */
+/* Runs the importer (or the given copy of it) with args in folder dir (so
+   that names are as a user types them), with env entries added. */
 void import_in(const std::string& dir, const std::vector<std::string>& args,
-               const std::vector<std::string>& env, std::string* out, std::string* err, int* code)
+               const std::vector<std::string>& env, std::string* out, std::string* err, int* code,
+               const std::string& program = importer())
 {
     std::vector<std::string> argv = {"/usr/bin/env", "-C", dir};
     argv.insert(argv.end(), env.begin(), env.end());
-    argv.push_back(importer());
+    argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
     e2e_run(nullptr, argv, 60, out, err, code);
 }
@@ -188,7 +200,7 @@ std::string gpx_with(const std::vector<std::string>& inside)
     return gpx + "</trkseg></trk></gpx>\n";
 }
 
-/* Imports text as NAME.gpx in dir: the track's lines. */
+/* Imports text as NAME.gpx in dir: the track's fix lines. */
 std::vector<std::string> import_gpx(const std::string& dir, const std::string& name,
                                     const std::string& text)
 {
@@ -197,7 +209,7 @@ std::vector<std::string> import_gpx(const std::string& dir, const std::string& n
     int code = -1;
     import_in(dir, {name + ".gpx"}, {}, &out, &err, &code);
     EXPECT_EQ(code, 0) << name << ": " << err;
-    return e2e_lines(e2e_read_file(dir + "/" + name + ".track"));
+    return fix_lines(e2e_read_file(dir + "/" + name + ".track"));
 }
 
 TEST(Import, EveryRealTrackImportsWholeAndOpensInKestrim)
@@ -216,7 +228,8 @@ TEST(Import, EveryRealTrackImportsWholeAndOpensInKestrim)
         int points = count_of(e2e_read_file(gpx), "<trkpt ");
         std::string text = e2e_read_file(track);
         EXPECT_EQ(count_of(text, "D="), points) << name;
-        EXPECT_EQ(count_of(text, "\n"), points) << name;
+        EXPECT_EQ(count_of(text, "\n"), points + count_of(text, "T=") + count_of(text, "\nS\n"))
+            << name;
 
         KestrimRun run;
         ASSERT_TRUE(start_kestrim(&run, {track})) << run.viewer.p.out;
@@ -258,7 +271,7 @@ TEST(Import, EveryRealTrackKeepsTheElevationOfEachPointToATenthOfAMetre)
         ASSERT_TRUE(e2e_run(nullptr, {importer(), gpx, "-o", track}, 120, nullptr, &err)) << err;
         std::vector<double> elevations = trkpt_elevations(e2e_read_file(gpx));
         std::string text = e2e_read_file(track);
-        std::vector<std::string> lines = e2e_lines(text);
+        std::vector<std::string> lines = fix_lines(text);
         ASSERT_EQ(lines.size(), elevations.size()) << name;
         int with_elevation = 0, wrong = 0;
         std::string first_wrong;
@@ -317,11 +330,12 @@ struct SpeedCase {
 
 /* Speeds are computed when every point's speed is 0 (or missing, which
    reads as 0), whatever follows the speed on the line; a file's own speeds
-   are kept. Three points 0.0001 degree apart a second apart: 30.361 mph
-   computed; 2 m/s in the file is 4.474 mph. */
+   are kept. Three points 0.0001 degree apart a second apart: 30.346 mph
+   measured on the ellipsoid, as the viewer measures them; 2 m/s in the
+   file is 4.474 mph. */
 TEST(Import, ComputesSpeedsOnlyWhereTheFileHasNoneWithOrWithoutElevations)
 {
-    const std::vector<std::string> computed = {"0.000", "30.361", "30.361"};
+    const std::vector<std::string> computed = {"0.000", "30.346", "30.346"};
     const SpeedCase cases[] = {
         {"neither speeds nor elevations", {"", "", ""}, computed},
         {"elevations, no speeds",
@@ -427,7 +441,7 @@ TEST(Import, NmeaWithGgaGivesEachFixItsAltitude)
                            << rmc(talker, "123521", 'A', "4807.058", "01131.020");
         std::string err;
         ASSERT_TRUE(e2e_run(nullptr, {importer(), log}, 60, nullptr, &err)) << err;
-        std::vector<std::string> lines = e2e_lines(e2e_read_file(dir + "/" + talker + ".track"));
+        std::vector<std::string> lines = fix_lines(e2e_read_file(dir + "/" + talker + ".track"));
         ASSERT_EQ(lines.size(), 3u) << talker;
         const char* expected[][2] = {{"D=2023-03-23T12:35:19,P=48.1173000 11.5166667", ",A=545.4"},
                                      {"D=2023-03-23T12:35:20,P=48.1174667 11.5168333", ",A=-12.3"},
@@ -514,13 +528,13 @@ TEST(Import, TellsTheKindFromTheContentThenTheExtensionForTheViewer)
          {},
          1,
          "log.nmea is UTF-16LE text"},
-        {"NMEA in UTF-16, which gpsbabel reads",
+        {"NMEA in UTF-16, read from a copy in UTF-8",
          "log",
          utf16(rmcs, "UTF-16"),
          {},
          0,
          "nmea\tNMEA\t2\n"},
-        {"GPX in UTF-16, which gpsbabel reads",
+        {"GPX in UTF-16, which expat reads",
          "ride.txt",
          utf16(SMALL_GPX, "UTF-16"),
          {},
@@ -537,6 +551,12 @@ TEST(Import, TellsTheKindFromTheContentThenTheExtensionForTheViewer)
          "ride.gpx",
          "eggs\n",
          {},
+         1,
+         "could not read ride.gpx as GPX"},
+        {"a known extension, content of none, through gpsbabel",
+         "ride.gpx",
+         "eggs\n",
+         {"-f", "gpx"},
          1,
          "gpsbabel could not read"},
         {"a file that is not there, with a known extension",
@@ -587,7 +607,7 @@ TEST(Import, ATrackWithoutTimesIsWrittenWithSpeedZeroAndAWarning)
     import_in(temp.path, {"bare.gpx"}, {}, &out, &err, &code);
     EXPECT_EQ(code, 0) << err;
     EXPECT_NE(err.find("warning: no speeds computed for bare.gpx"), std::string::npos) << err;
-    std::vector<std::string> lines = e2e_lines(e2e_read_file(temp.path + "/bare.track"));
+    std::vector<std::string> lines = fix_lines(e2e_read_file(temp.path + "/bare.track"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(speed_of(lines[0]) + after_speed(lines[0]), "0.000,A=12.5");
     EXPECT_EQ(entries_in(temp.path), 2) << "no temporary file left";
@@ -607,9 +627,10 @@ TEST(Import, ErrorsSayWhatIsWrongExitNonZeroAndLeaveNothing)
     if (access(gpx.c_str(), R_OK) != 0)
         gpx = source_path("tests/fixtures/three-fixes.track"); /* any readable file */
     const ErrorCase cases[] = {
-        {"gpsbabel missing",
+        {"gpsbabel missing, for a format read through it",
          [&](const std::string& d) {
-             return std::vector<std::string>{"/bin/bash", importer(), gpx, "-o", d + "/a.track"};
+             return std::vector<std::string>{"/bin/bash", importer(), "-f",          "gpx",
+                                             gpx,         "-o",       d + "/a.track"};
          },
          {"PATH=/nonexistent"},
          "kestrim-import: gpsbabel is not installed (it converts GPS files; Debian: apt-get "
@@ -626,12 +647,23 @@ TEST(Import, ErrorsSayWhatIsWrongExitNonZeroAndLeaveNothing)
              const char* path = getenv("PATH");
              return std::vector<std::string>{
                  "/usr/bin/env", "PATH=" + d + "/bin:" + (path ? path : "/usr/bin:/bin"),
-                 importer(),     d + "/ride.gpx",
+                 importer(),     "-f",
+                 "gpx",          d + "/ride.gpx",
                  "-o",           d + "/a.track"};
          },
          {},
          "kestrim-import: gpsbabel cannot be run (it converts GPS files): gpsbabel: error while "
          "loading shared libraries",
+         1},
+        {"kestrim-convert missing beside the script",
+         [](const std::string& d) {
+             mkdir((d + "/bin").c_str(), 0755);
+             write_file(d + "/bin/kestrim-import", e2e_read_file(importer()), 0755);
+             write_file(d + "/ride.gpx", SMALL_GPX);
+             return std::vector<std::string>{d + "/bin/kestrim-import", d + "/ride.gpx"};
+         },
+         {},
+         "kestrim-import: cannot find kestrim-convert beside ",
          1},
         {"a track file",
          [](const std::string& d) {
@@ -941,6 +973,12 @@ TEST(Import, ThePrintedCommandPastedIntoAShellOpensExactlyTheTrack)
     E2eTempDir bin("kestrim-import-bin");
     /* NUL after each argument: a name may hold a newline. */
     write_file(bin.path + "/kestrim", "#!/bin/sh\nprintf '%s\\0' \"$@\"\n", 0755);
+    /* The importer with its converter and no kestrim beside them, as in a
+       folder of the sources: the line names the kestrim on PATH. */
+    E2eTempDir tools("kestrim-import-tools");
+    std::string alone = tools.path + "/kestrim-import";
+    write_file(alone, e2e_read_file(importer()), 0755);
+    write_file(tools.path + "/kestrim-convert", e2e_read_file(build_path("kestrim-convert")), 0755);
     const char* names[] = {"my ride",        "it's \"quoted\"", "$(touch pwned)", "`touch pwned`",
                            "semi;colon & x", "tab\tnew\nline",  "star *?",        "-dash"};
     for (const char* name : names) {
@@ -953,7 +991,7 @@ TEST(Import, ThePrintedCommandPastedIntoAShellOpensExactlyTheTrack)
             args.insert(args.begin(), "--");
         std::string out, err;
         int code = -1;
-        import_in(dir, args, {}, &out, &err, &code);
+        import_in(dir, args, {}, &out, &err, &code, alone);
         ASSERT_EQ(code, 0) << name << ": " << err;
         ASSERT_FALSE(out.empty());
         size_t start = out.rfind('\n', out.size() - 2);
@@ -1081,6 +1119,7 @@ struct SignalFolders {
     }
 };
 
+/* gpsbabel runs for a FORMAT given with -f. */
 TEST(Import, ASignalWhileGpsbabelRunsEndsItAtOnceAndLeavesNothing)
 {
     E2eTempDir data("kestrim-import-big");
@@ -1090,8 +1129,9 @@ TEST(Import, ASignalWhileGpsbabelRunsEndsItAtOnceAndLeavesNothing)
         SignalFolders folders;
         E2eProcessGuard importer_run;
         E2eProcess* p = &importer_run.p;
-        ASSERT_TRUE(spawn_catching_signals({importer(), "-o", folders.output.path, big}, p,
-                                           {"TMPDIR=" + folders.tmp.path}));
+        ASSERT_TRUE(
+            spawn_catching_signals({importer(), "-f", "gpx", "-o", folders.output.path, big}, p,
+                                   {"TMPDIR=" + folders.tmp.path}));
         KillAtEnd left;
         for (int i = 0; i < 400 && left.pids.empty(); ++i) {
             left.pids = children_named(p->pid, "gpsbabel");
@@ -1109,45 +1149,73 @@ TEST(Import, ASignalWhileGpsbabelRunsEndsItAtOnceAndLeavesNothing)
     }
 }
 
+struct DeafCase {
+    const char* program; /* the stand-in, deaf to the signals */
+    const char* writes;  /* its line for an argument $1 (and $2): a partial track */
+    bool on_path;        /* else beside a copy of the importer */
+    std::vector<std::string> options;
+};
+
+/* gpsbabel (for -f) and kestrim-convert (for the kinds read natively)
+   alike. */
 TEST(Import, ASignalEndsAGpsbabelThatIgnoresItAndWhatItStarted)
 {
-    /* The stand-in writes a partial track, starts a child, says both pids
-       and waits, deaf to the three signals (its child inherits that). */
-    E2eTempDir bin("kestrim-import-bin");
-    write_file(bin.path + "/gpsbabel",
-               "#!/bin/bash\n"
-               "trap '' TERM HUP INT\n"
-               "while [ $# -gt 0 ]; do [ \"$1\" = -F ] && echo D=partial; shift; done\n"
-               "sleep 60 &\n"
-               "echo $$ $! >\"$PIDS.new\" && mv \"$PIDS.new\" \"$PIDS\"\n"
-               "wait\n",
-               0755);
+    const DeafCase cases[] = {
+        {"gpsbabel", "[ \"$1\" = -F ] && echo D=partial", true, {"-f", "gpx"}},
+        {"kestrim-convert", "[ \"$1\" = -o ] && echo D=partial >\"$2\"", false, {}},
+    };
     std::string path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
-    for (const SignalCase& s : SIGNALS) {
-        SignalFolders folders;
-        std::string gpx = folders.input.path + "/ride.gpx";
-        std::string pids_file = folders.input.path + "/pids";
-        write_file(gpx, SMALL_GPX);
-        E2eProcessGuard importer_run;
-        E2eProcess* p = &importer_run.p;
-        ASSERT_TRUE(spawn_catching_signals(
-            {importer(), "-o", folders.output.path, gpx}, p,
-            {"PATH=" + bin.path + ":" + path, "TMPDIR=" + folders.tmp.path, "PIDS=" + pids_file}));
-        KillAtEnd left;
-        for (int i = 0; i < 400 && left.pids.empty(); ++i) {
-            int babel = 0, child = 0;
-            if (sscanf(e2e_read_file(pids_file).c_str(), "%d %d", &babel, &child) == 2)
-                left.pids = {babel, child};
-            e2e_sleep(0.025);
+    for (const DeafCase& c : cases) {
+        /* The stand-in writes a partial track, starts a child, says both
+           pids and waits, deaf to the three signals (its child inherits
+           that). */
+        E2eTempDir bin("kestrim-import-bin");
+        write_file(bin.path + "/" + c.program,
+                   std::string("#!/bin/bash\n"
+                               "trap '' TERM HUP INT\n"
+                               "while [ $# -gt 0 ]; do ") +
+                       c.writes +
+                       "; shift; done\n"
+                       "sleep 60 &\n"
+                       "echo $$ $! >\"$PIDS.new\" && mv \"$PIDS.new\" \"$PIDS\"\n"
+                       "wait\n",
+                   0755);
+        std::string run = importer();
+        if (!c.on_path) {
+            run = bin.path + "/kestrim-import";
+            write_file(run, e2e_read_file(importer()), 0755);
         }
-        ASSERT_EQ(left.pids.size(), 2u) << s.name << ": the stand-in did not start";
-        kill(p->pid, s.signal);
-        int code = -1;
-        EXPECT_TRUE(e2e_wait_exit(p, 3, &code)) << s.name << ": still running";
-        EXPECT_EQ(code, 128 + s.signal) << s.name << ": " << e2e_stderr(*p);
-        EXPECT_TRUE(all_ended(left.pids, 1)) << s.name << ": the stand-in or its child runs";
-        EXPECT_EQ(snapshot(folders.output.path), folders.before) << s.name;
-        EXPECT_EQ(snapshot(folders.tmp.path), Snapshot()) << s.name;
+        for (const SignalCase& s : SIGNALS) {
+            std::string name = std::string(c.program) + ", " + s.name;
+            SignalFolders folders;
+            std::string gpx = folders.input.path + "/ride.gpx";
+            std::string pids_file = folders.input.path + "/pids";
+            write_file(gpx, SMALL_GPX);
+            E2eProcessGuard importer_run;
+            E2eProcess* p = &importer_run.p;
+            std::vector<std::string> argv = {run};
+            argv.insert(argv.end(), c.options.begin(), c.options.end());
+            argv.insert(argv.end(), {"-o", folders.output.path, gpx});
+            ASSERT_TRUE(
+                spawn_catching_signals(argv, p,
+                                       {"PATH=" + bin.path + ":" + path,
+                                        "TMPDIR=" + folders.tmp.path, "PIDS=" + pids_file}));
+            KillAtEnd left;
+            for (int i = 0; i < 400 && left.pids.empty(); ++i) {
+                int deaf = 0, child = 0;
+                if (sscanf(e2e_read_file(pids_file).c_str(), "%d %d", &deaf, &child) == 2)
+                    left.pids = {deaf, child};
+                e2e_sleep(0.025);
+            }
+            ASSERT_EQ(left.pids.size(), 2u) << name << ": the stand-in did not start";
+            kill(p->pid, s.signal);
+            int code = -1;
+            EXPECT_TRUE(e2e_wait_exit(p, 3, &code)) << name << ": still running";
+            EXPECT_EQ(code, 128 + s.signal) << name << ": " << e2e_stderr(*p);
+            EXPECT_TRUE(all_ended(left.pids, 1)) << name << ": the stand-in or its child runs";
+            EXPECT_EQ(snapshot(folders.output.path), folders.before) << name;
+            EXPECT_EQ(snapshot(folders.tmp.path), Snapshot()) << name;
+        }
     }
 }
 
@@ -1208,18 +1276,25 @@ struct WriteFailureCase {
     const char* disk;  /* tmpfs options of the output's folder; nullptr: a plain folder */
     const char* limit; /* a ulimit over the importer; "" for none */
     const char* reason;
+    std::vector<std::string> options;
 };
 
-/* gpsbabel does not check its writes: each is checked after it. The old
-   and the new track are 310,000 bytes each (5,000 fixes), and the second
-   pass writes the track again with speeds. */
+/* Every write of kestrim-convert is checked, also when it reads gpsbabel's
+   GPX. The old and the new track are 310,000 bytes each (5,000 fixes). */
 TEST(Import, AWriteThatFailsLeavesTheOldTrackAsItWasAndSaysWhyInOneLine)
 {
     const WriteFailureCase cases[] = {
-        {"a disk without room for the new track beside the old", "size=400k", "",
-         "No space left on device"},
-        {"a disk without room for the second pass", "size=700k", "", "No space left on device"},
-        {"a file size limit", nullptr, "-f 100", "File too large"},
+        {"a disk without room for the new track beside the old",
+         "size=400k",
+         "",
+         "No space left on device",
+         {}},
+        {"the same, read through gpsbabel",
+         "size=400k",
+         "",
+         "No space left on device",
+         {"-f", "gpx"}},
+        {"a file size limit", nullptr, "-f 100", "File too large", {}},
     };
     E2eTempDir data("kestrim-import-big");
     std::string gpx = data.path + "/ride.gpx", old_track;
@@ -1240,8 +1315,9 @@ TEST(Import, AWriteThatFailsLeavesTheOldTrackAsItWasAndSaysWhyInOneLine)
             write_file(track, old_track, 0640);
             Snapshot before = snapshot(dir);
             std::vector<std::string> argv = {"/usr/bin/env", "TMPDIR=" + tmp.path};
-            for (const std::string& word :
-                 importer_command(c.limit, porcelain, {"--force", "-o", track, gpx}))
+            std::vector<std::string> args = c.options;
+            args.insert(args.end(), {"--force", "-o", track, gpx});
+            for (const std::string& word : importer_command(c.limit, porcelain, args))
                 argv.push_back(word);
             std::string out, err;
             int code = -1;
@@ -1263,7 +1339,7 @@ struct TempFolderCase {
     const char* name;
     const char* disk; /* tmpfs options of TMPDIR; nullptr: a folder that is not there */
     size_t fill;      /* bytes of a file put there first */
-    bool leap_second; /* in the GPX, so that a copy of it is made in TMPDIR */
+    bool leap_second; /* in the GPX read through gpsbabel, so that a copy of it is made in TMPDIR */
     const char* said; /* the line, up to TMPDIR; nullptr: the import succeeds */
     const char* reason;
 };
@@ -1299,9 +1375,11 @@ TEST(Import, ATempFolderThatCannotBeWrittenIsNamedWithTheSystemsReason)
             write_file(out_dir.path + "/ride.gpx",
                        c.leap_second ? gpx_of_times({"2016-12-31T23:59:60Z"}) : SMALL_GPX);
             std::vector<std::string> argv = {"/usr/bin/env", "TMPDIR=" + tmp};
-            for (const std::string& word :
-                 importer_command("", porcelain,
-                                  {"-o", out_dir.path + "/ride.track", out_dir.path + "/ride.gpx"}))
+            std::vector<std::string> args = {"-o", out_dir.path + "/ride.track",
+                                             out_dir.path + "/ride.gpx"};
+            if (c.leap_second)
+                args.insert(args.begin(), {"-f", "gpx"});
+            for (const std::string& word : importer_command("", porcelain, args))
                 argv.push_back(word);
             std::string out, err;
             int code = -1;
@@ -1346,11 +1424,11 @@ TEST(Import, AHugeFileWithoutNewlinesIsToldApartByItsStartWithinBoundedMemory)
     EXPECT_EQ(entries_in(temp.path), 1);
 }
 
-/* The D= value of each line. */
+/* The D= value of each fix line. */
 std::vector<std::string> times_of(const std::string& track)
 {
     std::vector<std::string> times;
-    for (const std::string& line : e2e_lines(track))
+    for (const std::string& line : fix_lines(track))
         times.push_back(line.substr(0, line.find(',')));
     return times;
 }
@@ -1361,9 +1439,8 @@ struct TimeCase {
 };
 
 /* Times keep their milliseconds and any year of four digits; one that
-   gpsbabel cannot represent is the track format's "no time", with a
-   warning; a point without a time gets 1970-01-01, as it always has (it
-   cannot be told apart from that moment). */
+   cannot be read or represented is the track format's "no time", with a
+   warning, and so is a point without a time (never 1970-01-01). */
 TEST(Import, TimesKeepTheirMillisecondsAndYearsAndOnesNotRepresentableAreNoTime)
 {
     const TimeCase cases[] = {
@@ -1374,7 +1451,7 @@ TEST(Import, TimesKeepTheirMillisecondsAndYearsAndOnesNotRepresentableAreNoTime)
         {"2020-06-01T10:00:00Z", "2020-06-01T10:00:00"},
         {"2020-13-45T10:00:00Z", "0000-00-00T00:00:00"},
         {"10000-01-01T10:00:00Z", "0000-00-00T00:00:00"},
-        {nullptr, "1970-01-01T00:00:00"},
+        {nullptr, "0000-00-00T00:00:00"},
     };
     std::vector<const char*> times;
     std::vector<std::string> expected;
@@ -1390,7 +1467,7 @@ TEST(Import, TimesKeepTheirMillisecondsAndYearsAndOnesNotRepresentableAreNoTime)
     EXPECT_EQ(code, 0) << err;
     EXPECT_EQ(out, "gpx\tGPX\t8\n");
     EXPECT_EQ(times_of(e2e_read_file(temp.path + "/times.track")), expected);
-    EXPECT_EQ(count_of(err, "kestrim-import: warning: 2 of the 8 fixes of times.gpx have no time "
+    EXPECT_EQ(count_of(err, "kestrim-import: warning: 3 of the 8 fixes of times.gpx have no time "
                             "that can be read; they are kept without one\n"),
               1)
         << err;
@@ -1398,16 +1475,114 @@ TEST(Import, TimesKeepTheirMillisecondsAndYearsAndOnesNotRepresentableAreNoTime)
         EXPECT_EQ(line.rfind("kestrim-import: warning: ", 0), 0u) << line;
 }
 
+/* Two tracks, the first of two segments, the second without elevations;
+   the first track's name has a newline. */
+const char TWO_TRACKS_GPX[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+    "<trk><name>Morning\nwalk</name>\n<trkseg>\n"
+    "<trkpt lat=\"45.7721750\" lon=\"14.3576592\"><ele>540.0</ele>"
+    "<time>2010-08-05T14:23:59Z</time></trkpt>\n"
+    "<trkpt lat=\"45.7722750\" lon=\"14.3577592\"><ele>541.0</ele>"
+    "<time>2010-08-05T14:24:00Z</time></trkpt>\n"
+    "</trkseg>\n<trkseg>\n"
+    "<trkpt lat=\"45.7732750\" lon=\"14.3587592\"><ele>542.0</ele>"
+    "<time>2010-08-05T14:30:00Z</time></trkpt>\n"
+    "<trkpt lat=\"45.7733750\" lon=\"14.3588592\"><ele>543.0</ele>"
+    "<time>2010-08-05T14:30:01Z</time></trkpt>\n"
+    "</trkseg>\n</trk>\n"
+    "<trk><name>Evening</name>\n<trkseg>\n"
+    "<trkpt lat=\"45.7621750\" lon=\"14.3476592\"><time>2010-08-05T19:00:00Z</time></trkpt>\n"
+    "<trkpt lat=\"45.7622750\" lon=\"14.3477592\"><time>2010-08-05T19:00:02Z</time></trkpt>\n"
+    "</trkseg>\n</trk>\n</gpx>\n";
+
+/* Its track: no step across the break between the segments, nor between
+   the tracks (speed 0 at each one's first fix). */
+const char TWO_TRACKS[] = "T=Morning walk\n"
+                          "D=2010-08-05T14:23:59,P=45.7721750 14.3576592,V=0.000,A=540.0\n"
+                          "D=2010-08-05T14:24:00,P=45.7722750 14.3577592,V=30.346,A=541.0\n"
+                          "S\n"
+                          "D=2010-08-05T14:30:00,P=45.7732750 14.3587592,V=0.000,A=542.0\n"
+                          "D=2010-08-05T14:30:01,P=45.7733750 14.3588592,V=30.346,A=543.0\n"
+                          "T=Evening\n"
+                          "D=2010-08-05T19:00:00,P=45.7621750 14.3476592,V=0.000,\n"
+                          "D=2010-08-05T19:00:02,P=45.7622750 14.3477592,V=15.174,\n";
+
+/* A flight whose B records give a pressure altitude (540 m on) and a GNSS
+   altitude (560 m on). */
+const char BOTH_ALTITUDES_IGC[] = "AXCT001\r\nHFDTE050810\r\n"
+                                  "B1423594546330N01421459EA0054000560\r\n"
+                                  "B1424004546336N01421465EA0054100561\r\n"
+                                  "B1424014546342N01421471EA0054200562\r\n";
+
+struct PiecesCase {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::vector<std::string> options;
+    const char* porcelain;
+    std::string track; /* all of it */
+};
+
+/* Each track begins with T=name (on one line), each further segment of it
+   with S; gpsbabel's GPX for -f keeps them. An IGC file's two altitudes
+   make one fix, not two tracks; a point without a time has none, never
+   1970. */
+TEST(Import, WritesTracksAndSegmentsAndEachFixOnceWithOrWithoutGpsbabel)
+{
+    const PiecesCase cases[] = {
+        {"two tracks", "two.gpx", TWO_TRACKS_GPX, {}, "gpx\tGPX\t6\n", TWO_TRACKS},
+        {"two tracks through gpsbabel",
+         "two.gpx",
+         TWO_TRACKS_GPX,
+         {"-f", "gpx"},
+         "gpx\tGPX\t6\n",
+         TWO_TRACKS},
+        {"an IGC flight with both altitudes",
+         "flight.igc",
+         BOTH_ALTITUDES_IGC,
+         {},
+         "igc\tIGC\t3\n",
+         "T=2010-08-05\n"
+         "D=2010-08-05T14:23:59,P=45.7721667 14.3576500,V=0.000,A=560.0\n"
+         "D=2010-08-05T14:24:00,P=45.7722667 14.3577500,V=30.346,A=561.0\n"
+         "D=2010-08-05T14:24:01,P=45.7723667 14.3578500,V=30.346,A=562.0\n"},
+        {"points without times",
+         "bare.gpx",
+         gpx_of_times({nullptr, nullptr}),
+         {},
+         "gpx\tGPX\t2\n",
+         "T=\n"
+         "D=0000-00-00T00:00:00,P=45.1000000 14.3000000,V=0.000,\n"
+         "D=0000-00-00T00:00:00,P=45.2000000 14.3000000,V=0.000,\n"},
+    };
+    for (const PiecesCase& c : cases) {
+        E2eTempDir temp("kestrim-import-test");
+        write_file(temp.path + "/" + c.file, c.content);
+        std::vector<std::string> args = {"--porcelain"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"-o", "out.track", c.file});
+        std::string out, err;
+        int code = -1;
+        import_in(temp.path, args, {}, &out, &err, &code);
+        EXPECT_EQ(code, 0) << c.name << ": " << err;
+        EXPECT_EQ(out, c.porcelain) << c.name;
+        EXPECT_EQ(e2e_read_file(temp.path + "/out.track"), c.track) << c.name;
+    }
+}
+
 struct LeapCase {
     const char* file;
     std::string content;
     std::vector<std::string> times; /* of the track written */
+    std::vector<std::string> options;
 };
 
-/* gpsbabel reads 23:59:60 as 00:00:00 of the same day: the importer hands
-   it the second after, the next day's midnight, as the viewer reads a
-   leap second (in NMEA 23:59:59.999: gpsbabel merges two fixes of one
-   time), and leaves the file as it was. */
+/* A leap second is read as the second after it, the next day's midnight,
+   as the viewer reads it in a track, and the file is left as it was.
+   gpsbabel would read 23:59:60 as 00:00:00 of the same day: for -f the
+   importer hands it the second after (in NMEA 23:59:59.999: gpsbabel
+   merges two fixes of one time). */
 TEST(Import, ALeapSecondStaysAtTheEndOfItsDayInEveryFormatThatHasOne)
 {
     const char* when[] = {"2016-12-31T23:59:59Z", "2016-12-31T23:59:60Z", "2017-01-01T00:00:00Z"};
@@ -1437,24 +1612,31 @@ TEST(Import, ALeapSecondStaysAtTheEndOfItsDayInEveryFormatThatHasOne)
     const std::vector<std::string> carried = {"D=2016-12-31T23:59:59", "D=2017-01-01T00:00:00",
                                               "D=2017-01-01T00:00:00"};
     const LeapCase cases[] = {
-        {"leap.gpx", gpx, carried},
-        {"leap.kml", kml, carried},
-        {"leap.tcx", tcx, carried},
+        {"leap.gpx", gpx, carried, {}},
+        {"leap.kml", kml, carried, {}},
+        {"leap.tcx", tcx, carried, {}},
+        {"leap.nmea", nmea, carried, {}},
+        {"leap.gpx", gpx, carried, {"-f", "gpx"}},
+        {"leap.kml", kml, carried, {"-f", "kml"}},
+        {"leap.tcx", tcx, carried, {"-f", "gtrnctr"}},
         {"leap.nmea",
          nmea,
-         {"D=2016-12-31T23:59:59", "D=2016-12-31T23:59:59.999", "D=2017-01-01T00:00:00"}},
+         {"D=2016-12-31T23:59:59", "D=2016-12-31T23:59:59.999", "D=2017-01-01T00:00:00"},
+         {"-f", "nmea"}},
     };
     for (const LeapCase& c : cases) {
         E2eTempDir temp("kestrim-import-test"), tmp("kestrim-import-tmp");
         write_file(temp.path + "/" + c.file, c.content);
         std::string out, err;
         int code = -1;
-        import_in(temp.path, {"-o", "leap.track", c.file}, {"TMPDIR=" + tmp.path}, &out, &err,
-                  &code);
-        EXPECT_EQ(code, 0) << c.file << ": " << err;
-        EXPECT_EQ(times_of(e2e_read_file(temp.path + "/leap.track")), c.times) << c.file;
-        EXPECT_EQ(e2e_read_file(temp.path + "/" + c.file), c.content) << c.file;
-        EXPECT_EQ(snapshot(tmp.path), Snapshot()) << c.file;
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-o", "leap.track", c.file});
+        import_in(temp.path, args, {"TMPDIR=" + tmp.path}, &out, &err, &code);
+        std::string name = c.file + (c.options.empty() ? "" : " with " + c.options[1]);
+        EXPECT_EQ(code, 0) << name << ": " << err;
+        EXPECT_EQ(times_of(e2e_read_file(temp.path + "/leap.track")), c.times) << name;
+        EXPECT_EQ(e2e_read_file(temp.path + "/" + c.file), c.content) << name;
+        EXPECT_EQ(snapshot(tmp.path), Snapshot()) << name;
     }
 }
 
@@ -1463,11 +1645,11 @@ TEST(Import, RunsFromAnInstallWhosePathOrTempFolderHasAComma)
     for (const char* tmp_name : {"tmp", "tmp,too"}) {
         E2eTempDir temp("kestrim-import-test");
         std::string prefix = temp.path + "/opt,kestrim", tmp = temp.path + "/" + tmp_name;
-        for (const std::string& folder : {prefix, prefix + "/tools", prefix + "/data", tmp})
+        for (const std::string& folder : {prefix, prefix + "/tools", tmp})
             mkdir(folder.c_str(), 0755);
         write_file(prefix + "/tools/kestrim-import", e2e_read_file(importer()), 0755);
-        write_file(prefix + "/data/kestrim.style",
-                   e2e_read_file(source_path("data/kestrim.style")));
+        write_file(prefix + "/tools/kestrim-convert", e2e_read_file(build_path("kestrim-convert")),
+                   0755);
         write_file(temp.path + "/ride.gpx", SMALL_GPX);
         std::string out, err;
         int code = -1;

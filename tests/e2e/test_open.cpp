@@ -80,8 +80,8 @@ TEST(OpenDirectly, EverySharedGpxOpensWithTheFixesAndCentreOfItsImport)
         std::string name = file.substr(0, file.size() - 4);
         std::string gpx = shared_track(file);
         std::string track = dir.path + "/" + name + ".track", err;
-        ASSERT_TRUE(e2e_run(nullptr, {source_path("tools/kestrim-import"), gpx, "-o", track}, 120,
-                            nullptr, &err))
+        ASSERT_TRUE(
+            e2e_run(nullptr, {build_path("kestrim-import"), gpx, "-o", track}, 120, nullptr, &err))
             << err;
         std::string imported = open_and_quit(track, tmp.path);
         std::string direct = open_and_quit(gpx, tmp.path);
@@ -206,9 +206,10 @@ TEST(OpenDirectly, AFileThatCannotBeShownSaysWhyInOneLineAndOpensNoWindow)
     E2eTempDir programs("kestrim-open-bin");
     const std::string no_gpsbabel = "PATH=" + path_without_gpsbabel(programs.path);
     const FailureCase cases[] = {
-        {"gpsbabel missing",
+        {"gpsbabel missing, for a format it reads",
          [](const std::string& d) {
-             return std::vector<std::string>{write_file(d + "/ride.gpx", WAYPOINTS_ONLY)};
+             return std::vector<std::string>{"--format", "gpx",
+                                             write_file(d + "/ride.gpx", WAYPOINTS_ONLY)};
          },
          {no_gpsbabel},
          "gpsbabel is not installed"},
@@ -278,7 +279,7 @@ TEST(OpenDirectly, AGpsbabelThatCrashesIsReported)
     int code = -1;
     e2e_run(nullptr,
             {"/usr/bin/env", "-u", "DISPLAY", "TMPDIR=" + tmp.path,
-             "PATH=" + bin + ":/usr/bin:/bin", KESTRIM_BINARY, gpx},
+             "PATH=" + bin + ":/usr/bin:/bin", KESTRIM_BINARY, "--format", "gpx", gpx},
             60, &out, &err, &code);
     EXPECT_EQ(code, 1) << out << err;
     EXPECT_NE(out.find("kestrim: cannot open " + gpx + ": "), std::string::npos) << out;
@@ -304,8 +305,9 @@ bool a_process_runs(const std::string& command)
     return false;
 }
 
-/* A gpsbabel that never ends: the viewer gives up on it after its limit,
-   and a signal meanwhile ends the viewer at once, leaving nothing. */
+/* A gpsbabel that never ends (for a format given with --format): the
+   viewer gives up on it after its limit, and a signal meanwhile ends the
+   viewer at once, leaving nothing. */
 TEST(OpenDirectly, AGpsbabelThatHangsIsStoppedAndInterruptingLeavesNothing)
 {
     E2eTempDir dir("kestrim-open"), tmp("kestrim-open-tmp");
@@ -316,7 +318,7 @@ TEST(OpenDirectly, AGpsbabelThatHangsIsStoppedAndInterruptingLeavesNothing)
     ASSERT_TRUE(e2e_start_display(&display.d));
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         E2eProcessGuard viewer;
-        ASSERT_TRUE(e2e_spawn(display.d, {KESTRIM_BINARY, gpx}, &viewer.p, env));
+        ASSERT_TRUE(e2e_spawn(display.d, {KESTRIM_BINARY, "--format", "gpx", gpx}, &viewer.p, env));
         e2e_sleep(1.0); /* into the conversion */
         ASSERT_FALSE(e2e_entries(tmp.path).empty()) << "the conversion is under way";
         kill(viewer.p.pid, signal_number);
@@ -330,7 +332,7 @@ TEST(OpenDirectly, AGpsbabelThatHangsIsStoppedAndInterruptingLeavesNothing)
             << "the stand-in outlived the viewer";
     }
     E2eProcessGuard viewer;
-    ASSERT_TRUE(e2e_spawn(display.d, {KESTRIM_BINARY, gpx}, &viewer.p, env));
+    ASSERT_TRUE(e2e_spawn(display.d, {KESTRIM_BINARY, "--format", "gpx", gpx}, &viewer.p, env));
     int code = -1;
     ASSERT_TRUE(e2e_wait_exit(&viewer.p, 90, &code)) << "not waited on forever";
     EXPECT_EQ(code, 1);

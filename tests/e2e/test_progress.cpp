@@ -212,11 +212,11 @@ TEST(LongConversion, OnATerminalTheLineShowsTheTimeSoFarAndIsErasedBeforeTheResu
     E2eTempDir dir("kestrim-progress");
     std::string gpx = dir.path + "/long.gpx";
     {
-        /* About two seconds of gpsbabel on this kind of machine. */
+        /* About two seconds of kestrim-convert on this kind of machine. */
         std::ofstream out(gpx);
         out << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
                "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 400000; ++i) {
             char point[160];
             snprintf(point, sizeof point,
                      "<trkpt lat=\"%.6f\" lon=\"14.3\"><ele>300</ele>"
@@ -230,7 +230,7 @@ TEST(LongConversion, OnATerminalTheLineShowsTheTimeSoFarAndIsErasedBeforeTheResu
     expect_same_but_progress({gpx}, "converting long.gpx with gpsbabel: ");
 
     /* kestrim-import, run by a person, the same way. */
-    std::string import = source_path("tools/kestrim-import");
+    std::string import = build_path("kestrim-import");
     std::string piped, shown;
     ASSERT_TRUE(
         e2e_run(nullptr, {import, "--force", "-o", dir.path + "/a.track", gpx}, 120, &piped));

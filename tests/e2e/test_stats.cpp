@@ -125,8 +125,8 @@ TEST(Stats, EverySharedTrackAndItsImportAgreeWithGeod)
     for (const std::string& gpx : tracks) {
         std::string name = gpx.substr(gpx.rfind('/') + 1);
         std::string track = dir.path + "/" + name.substr(0, name.size() - 4) + ".track", err;
-        ASSERT_TRUE(e2e_run(nullptr, {source_path("tools/kestrim-import"), gpx, "-o", track},
-                            RUN_SECONDS, nullptr, &err))
+        ASSERT_TRUE(e2e_run(nullptr, {build_path("kestrim-import"), gpx, "-o", track}, RUN_SECONDS,
+                            nullptr, &err))
             << err;
         StatsRun direct = run_kestrim({"--stats", gpx});
         StatsRun imported = run_kestrim({"--stats", track});

@@ -170,7 +170,7 @@ TEST(Statistics, TheSharedWalkOpensWithItsFourLines)
         EXPECT_EQ(block.substr(0, strlen(c.head)), c.head) << block;
         /* The V= field is miles an hour as recorded, jump and all. */
         EXPECT_EQ(e2e_labelled(block, "recorded speed"),
-                  c.units == UNITS_IMPERIAL ? "0.0 to 205.7 mph" : "0.0 to 331.0 km/h");
+                  c.units == UNITS_IMPERIAL ? "0.0 to 205.5 mph" : "0.0 to 330.8 km/h");
     }
 }
 

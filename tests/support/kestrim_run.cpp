@@ -18,6 +18,12 @@ std::string source_path(const std::string& relative)
     return std::string(KESTRIM_SOURCE_DIR) + "/" + relative;
 }
 
+std::string build_path(const std::string& program)
+{
+    std::string viewer = KESTRIM_BINARY;
+    return viewer.substr(0, viewer.rfind('/') + 1) + program;
+}
+
 bool start_kestrim(KestrimRun* run, const std::vector<std::string>& args, double timeout_s,
                    const std::vector<std::string>& prefix)
 {

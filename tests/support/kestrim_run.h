@@ -41,6 +41,11 @@ bool start_kestrim(KestrimRun* run, const std::vector<std::string>& args,
 /* A path in the source tree. */
 std::string source_path(const std::string& relative);
 
+/* A program beside kestrim in the build folder: "kestrim-convert", or
+   "kestrim-import" (a link to the script in the sources, which finds
+   kestrim-convert beside it there). */
+std::string build_path(const std::string& program);
+
 /* What kestrim wrote on stderr must hold no sanitizer report. */
 void expect_no_sanitizer_report(const KestrimRun& run);
 
