@@ -212,6 +212,24 @@ std::vector<std::string> import_gpx(const std::string& dir, const std::string& n
     return fix_lines(e2e_read_file(dir + "/" + name + ".track"));
 }
 
+/* The segments of a track text that hold fixes: runs of D= lines
+   between T= and S lines. */
+int runs_of_fixes(const std::string& text)
+{
+    int runs = 0;
+    bool in_run = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 2, "D=") == 0) {
+            runs += !in_run;
+            in_run = true;
+        } else if (line.compare(0, 2, "T=") == 0 || line == "S") {
+            in_run = false;
+        }
+    }
+    return runs;
+}
+
 TEST(Import, EveryRealTrackImportsWholeAndOpensInKestrim)
 {
     const char* names[] = {"walk-short", "drive-medium", "ride-melbourne-south",
@@ -233,7 +251,10 @@ TEST(Import, EveryRealTrackImportsWholeAndOpensInKestrim)
 
         KestrimRun run;
         ASSERT_TRUE(start_kestrim(&run, {track})) << run.viewer.p.out;
-        EXPECT_NE(run.viewer.p.out.find("CubicFrames size = " + std::to_string(points - 2) + "\n"),
+        /* Each segment's first and last fixes have no cubic of their own. */
+        int segments = runs_of_fixes(text);
+        EXPECT_NE(run.viewer.p.out.find("CubicFrames size = " +
+                                        std::to_string(points - 2 * segments) + "\n"),
                   std::string::npos)
             << name;
         /* Every point of these tracks has an elevation. */

@@ -70,6 +70,7 @@ StatsRun run_kestrim(const std::vector<std::string>& args)
 
 struct Place {
     std::string latitude, longitude; /* degrees, as the line writes them */
+    bool after_break;                /* the first of a track or segment (T= or S before it) */
 };
 
 /* The places of a track file's fix lines, to all the digits the viewer
@@ -78,27 +79,38 @@ std::vector<Place> places_of(const std::string& track)
 {
     std::vector<Place> places;
     std::ifstream in(track);
+    bool after_break = true;
     for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, 2, "T=") == 0 || line == "S")
+            after_break = true;
         size_t at = line.find(",P=");
         if (line.compare(0, 2, "D=") != 0 || at == std::string::npos)
             continue;
         std::istringstream place(line.substr(at + 3, line.find(",V=") - at - 3));
         Place p;
         place >> p.latitude >> p.longitude;
+        p.after_break = after_break;
+        after_break = false;
         places.push_back(p);
     }
     return places;
 }
 
-/* The sum in metres of geod's geodesics between consecutive places. */
+/* The sum in metres of geod's geodesics between consecutive places of
+   one segment: the way across a break is no distance. */
 double geod_metres(const std::vector<Place>& places, const std::string& folder)
 {
     std::string pairs = folder + "/pairs";
+    size_t steps = 0;
     {
         std::ofstream out(pairs);
-        for (size_t i = 1; i < places.size(); ++i)
+        for (size_t i = 1; i < places.size(); ++i) {
+            if (places[i].after_break)
+                continue;
             out << places[i - 1].latitude << " " << places[i - 1].longitude << " "
                 << places[i].latitude << " " << places[i].longitude << "\n";
+            ++steps;
+        }
     }
     std::string out, err;
     EXPECT_TRUE(
@@ -112,7 +124,7 @@ double geod_metres(const std::vector<Place>& places, const std::string& folder)
         EXPECT_EQ(sscanf(line.c_str(), "%lf %lf %lf", &forward, &back, &metres), 3) << line;
         sum += metres;
     }
-    EXPECT_EQ(count + 1, places.size());
+    EXPECT_EQ(count, steps);
     return sum;
 }
 

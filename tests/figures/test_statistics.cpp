@@ -152,12 +152,12 @@ TEST(Statistics, TheSharedWalkOpensWithItsFourLines)
     } cases[] = {
         {UNITS_METRIC, "fixes: 296 (0 skipped)\n"
                        "start: 2010-08-05 14:23:59 UTC\n"
-                       "elapsed: 1:59:50\n"
-                       "distance: 13.676 km\n"},
+                       "elapsed: 1:10:39\n"
+                       "distance: 4.577 km\n"},
         {UNITS_IMPERIAL, "fixes: 296 (0 skipped)\n"
                          "start: 2010-08-05 14:23:59 UTC\n"
-                         "elapsed: 1:59:50\n"
-                         "distance: 8.498 mi\n"},
+                         "elapsed: 1:10:39\n"
+                         "distance: 2.844 mi\n"},
     };
     for (const auto& c : cases) {
         forget_track();

@@ -417,8 +417,8 @@ TEST(Replay, AtTheLastFixTheDistanceIsTheStatisticsWhateverTheExaggeration)
             std::string at = (asked_at_start ? "asked at start, " : "asked at 16x, ") +
                              std::to_string(factor) + "x";
             EXPECT_EQ(end.metres, track_statistics.metres) << at;
-            EXPECT_EQ(e2e_labelled(format_moment(end), "from start"), "13.676 km") << at;
-            EXPECT_EQ(e2e_labelled(statistics_text(), "distance"), "13.676 km") << at;
+            EXPECT_EQ(e2e_labelled(format_moment(end), "from start"), "4.577 km") << at;
+            EXPECT_EQ(e2e_labelled(statistics_text(), "distance"), "4.577 km") << at;
         }
         exaggerate_quietly(1);
     }

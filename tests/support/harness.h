@@ -167,7 +167,7 @@ std::string e2e_read_file(const std::string& path);
 std::vector<std::string> e2e_entries(const std::string& folder);
 
 /* What follows "name: " on the first line of text that begins so (a line
-   of the statistics, "distance: 13.676 km"); "" when none does. */
+   of the statistics, "distance: 4.577 km"); "" when none does. */
 std::string e2e_labelled(const std::string& text, const std::string& name);
 
 /* ---------------------------------------------------------------- temp files */
