@@ -12,7 +12,8 @@
  * Then the ratios the native reader is held to: gpx_stats within twice the
  * floor, gpx_view within twice the floor and the track file's load
  * together.  The floor is the best of three; each load runs in a process
- * of its own, so that none is given the memory another one freed.
+ * of its own, so that none is given the memory another one freed.  Beside
+ * the wall clock: each load's reading step, and the CPU seconds of each.
  *
  * Entry point: run_gpx_bench().
  */
@@ -22,6 +23,7 @@
 #include "formats/text_values.h"
 #include "formats/xml_scan.h"
 #include "load/load.h"
+#include "load/load_hooks.h"
 #include "track/track_point.h"
 
 #include <fcntl.h>
@@ -32,6 +34,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,19 @@ static void floor_end(void* context, const XmlPath& path, const std::string& tex
         sums->sum += read_iso_time(text.data(), text.size());
 }
 
+/* What one load took: the whole of it, its reading (the file into frames,
+   heights settled), and the CPU seconds of its process. */
+struct LoadSeconds {
+    double whole, read, cpu;
+};
+
+static double cpu_seconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
 static std::string whole_file(const char* path)
 {
     std::string bytes;
@@ -88,13 +104,15 @@ static std::string whole_file(const char* path)
     return bytes;
 }
 
-static double time_floor(const char* gpx)
+/* Wall-clock seconds of the floor; its CPU seconds into *cpu. */
+static double time_floor(const char* gpx, double* cpu)
 {
-    double start = monotonic_seconds();
+    double start = monotonic_seconds(), cpu_start = cpu_seconds();
     std::string bytes = whole_file(gpx);
     FloorSums sums = {0, 0};
     scan_xml(bytes.data(), bytes.size(), XmlScan{floor_start, floor_end, &sums});
     double elapsed = monotonic_seconds() - start;
+    *cpu = cpu_seconds() - cpu_start;
     if (sums.points == 0)
         fprintf(stderr, "%s: no track points\n", gpx);
     return elapsed;
@@ -102,49 +120,64 @@ static double time_floor(const char* gpx)
 
 enum LoadKind { LOAD_FIGURES, LOAD_VIEW };
 
-/* Seconds of one load of path in a child process; -1 when it failed. */
-static double time_load_alone(const char* path, LoadKind kind)
+/* One load of path in a child process; whole -1 when it failed. */
+static LoadSeconds time_load_alone(const char* path, LoadKind kind)
 {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
-        return -1;
+        return LoadSeconds{-1, -1, -1};
     fflush(stdout);
     pid_t child = fork();
     if (child == 0) {
         close(pipe_ends[0]);
         quiet_messages(true); /* the load's lines are not the figures */
-        double start = monotonic_seconds();
+        double start = monotonic_seconds(), cpu_start = cpu_seconds();
         if (kind == LOAD_FIGURES)
             load_track_figures(path, path);
         else
             load_track_named(path, path);
-        double seconds = frames.empty() ? -1 : monotonic_seconds() - start;
-        (void)!write(pipe_ends[1], &seconds, sizeof seconds);
+        LoadSeconds took = {monotonic_seconds() - start, last_load_timing.read,
+                            cpu_seconds() - cpu_start};
+        if (frames.empty())
+            took.whole = -1;
+        (void)!write(pipe_ends[1], &took, sizeof took);
         _exit(0);
     }
     close(pipe_ends[1]);
-    double seconds = -1;
-    if (child < 0 || read(pipe_ends[0], &seconds, sizeof seconds) != sizeof seconds)
-        seconds = -1;
+    LoadSeconds took = {-1, -1, -1};
+    if (child < 0 || read(pipe_ends[0], &took, sizeof took) != sizeof took)
+        took.whole = -1;
     close(pipe_ends[0]);
     if (child > 0)
         waitpid(child, nullptr, 0);
-    return seconds;
+    return took;
 }
 
 int run_gpx_bench(const char* gpx, const char* track)
 {
-    double floor = 1e30;
-    for (int i = 0; i < FLOOR_RUNS; ++i)
-        floor = std::min(floor, time_floor(gpx));
-    double stats = time_load_alone(gpx, LOAD_FIGURES);
-    double view = time_load_alone(gpx, LOAD_VIEW);
-    double track_view = time_load_alone(track, LOAD_VIEW);
+    double floor = 1e30, floor_cpu = 1e30;
+    for (int i = 0; i < FLOOR_RUNS; ++i) {
+        double cpu = 0;
+        floor = std::min(floor, time_floor(gpx, &cpu));
+        floor_cpu = std::min(floor_cpu, cpu);
+    }
+    LoadSeconds stats = time_load_alone(gpx, LOAD_FIGURES);
+    LoadSeconds view = time_load_alone(gpx, LOAD_VIEW);
+    LoadSeconds track_view = time_load_alone(track, LOAD_VIEW);
     report("gpx_floor", floor);
-    report("gpx_stats", stats);
-    report("gpx_view", view);
-    report("track_view", track_view);
-    report("gpx_stats_over_floor", stats / floor);
-    report("gpx_view_over_floor_and_track", view / (floor + track_view));
-    return stats > 0 && view > 0 && track_view > 0 ? 0 : 1;
+    report("gpx_stats", stats.whole);
+    report("gpx_view", view.whole);
+    report("track_view", track_view.whole);
+    report("gpx_stats_over_floor", stats.whole / floor);
+    report("gpx_view_over_floor_and_track", view.whole / (floor + track_view.whole));
+    /* The reading step alone, and the CPU seconds: a machine shared with
+       other work stretches the wall clock, not these. */
+    report("gpx_stats_read", stats.read);
+    report("gpx_view_read", view.read);
+    report("track_view_read", track_view.read);
+    report("gpx_floor_cpu", floor_cpu);
+    report("gpx_stats_cpu", stats.cpu);
+    report("gpx_view_cpu", view.cpu);
+    report("track_view_cpu", track_view.cpu);
+    return stats.whole > 0 && view.whole > 0 && track_view.whole > 0 ? 0 : 1;
 }
