@@ -176,7 +176,8 @@ static void read_track_lines(int fd, long long size, long long limit, const char
             name, PSEUDO_FILE_BYTES >> 20);
     }
     say_what_was_found(fd, name, fixes_before);
-    format_read = TRACK_FORMAT;
+    if (whole)
+        format_read = TRACK_FORMAT;
 }
 
 /* The file through its format's reader; a read that fails is said as a
@@ -197,7 +198,8 @@ static void read_natively(int fd, long long size, long long limit, const char* f
         refused = true;
         return;
     }
-    format_read = format;
+    if (error == 0)
+        format_read = format;
 }
 
 void open_file_named(const char* path, const char* name)

@@ -26,7 +26,8 @@ void open_file_named(const char* path, const char* name);
 const char* track_file_problem();
 
 /* What the last open_file() read the file as: "track" for lines, or the
-   format of its native reader ("GPX", "FIT"); null when it read nothing. */
+   format of its native reader ("GPX", "FIT"); null when it did not read
+   it whole (track_file_problem() says why). */
 const char* file_format_read();
 
 /* True when the last open_file() opened a GPS file its reader could not
