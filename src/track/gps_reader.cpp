@@ -1,12 +1,15 @@
 /*
  * gps_reader.cpp - a GPS file through its native reader into frames.
  *
- * The sink turns each fix the reader hands on into a FixReading: its UTC
- * time split into the record's day, hour, minute and seconds (none at all
- * when it has no time), its speed from metres a second into the record's
- * mph, its place and time to all their digits for frame_fixes.  Every
- * FIXES_PER_REPORT fixes it tells the load's progress how far the reader
- * has come (read_position.h).
+ * The reader walks the bytes on a thread of its own and hands what it
+ * reads over in batches, so that parsing the file and making its records
+ * (half the time each for a GPX) go on side by side; the loading thread
+ * takes each batch in file order.  There the sink turns each fix into a
+ * FixReading: its UTC time split into the record's day, hour, minute and
+ * seconds (none at all when it has no time), its speed from metres a
+ * second into the record's mph, its place and time to all their digits
+ * for frame_fixes.  After each batch the load's progress is told how far
+ * the reader had come (read_position.h), so that a window stays answering.
  *
  * Entry points: starts_like_a_track(), native_format_of(), read_gps_file().
  */
@@ -28,16 +31,23 @@
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 enum {
-    FIXES_PER_REPORT = 4096,  /* between two reports of the reader's position */
     FIT_HEADER_SMALLEST = 12, /* bytes of a FIT file header, at least */
     FIT_SIGNATURE_AT = 8,     /* where ".FIT" stands in it */
 };
 static const size_t READ_CHUNK_BYTES = 1 << 20; /* read at a time */
+static const size_t EVENTS_PER_BATCH = 4096; /* handed over at once; the progress told after each */
+static const size_t BATCHES_WAITING = 8;     /* at most, before the reader waits */
 
 bool starts_like_a_track(const char* bytes, size_t size)
 {
@@ -105,7 +115,6 @@ const char* native_format_of(const char* start, size_t size)
 struct GpsRead {
     const char* source;
     long long fixes;      /* handed on so far */
-    int to_report;        /* fixes before the next report */
     size_t position_told; /* of the reader's bytes, told to the progress */
 };
 
@@ -153,10 +162,6 @@ static void on_fix(void* context, const ReadFix& fix)
     GpsRead* read = static_cast<GpsRead*>(context);
     ++read->fixes;
     take_read_fix(reading_of(fix), read->source, read->fixes);
-    if (--read->to_report <= 0) {
-        read->to_report = FIXES_PER_REPORT;
-        tell_position(read, read_position);
-    }
 }
 
 static void on_warning(void* context, const char* text)
@@ -213,6 +218,132 @@ static int read_into_memory(int fd, long long limit, long long size, FileBytes* 
     return 0;
 }
 
+/* ------------------------------------------------------------ two threads */
+
+/* What a reader hands on, as its thread passes it to the loading one. */
+enum ReadEventKind { EVENT_TRACK, EVENT_SEGMENT, EVENT_FIX, EVENT_WARNING };
+
+struct ReadEvent {
+    ReadEventKind kind;
+    ReadFix fix;      /* of EVENT_FIX */
+    std::string text; /* the track's name, or the warning */
+};
+
+/* Events in file order, and how far the reader had come when the last was
+   handed on. */
+struct EventBatch {
+    std::vector<ReadEvent> events;
+    size_t position;
+};
+
+/* The batches between the reader's thread and the loading one: at most
+   BATCHES_WAITING wait, so that what is handed over stays small beside
+   the records. */
+struct Handover {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<EventBatch> waiting;
+    bool done;          /* the reader has ended: no more batches come */
+    EventBatch filling; /* the reader's own, until it is full */
+};
+
+static void hand_over(Handover* h)
+{
+    EventBatch full = {std::vector<ReadEvent>(), read_position};
+    full.events.swap(h->filling.events);
+    std::unique_lock<std::mutex> held(h->lock);
+    h->changed.wait(held, [h] { return h->waiting.size() < BATCHES_WAITING; });
+    h->waiting.push_back(std::move(full));
+    h->changed.notify_all();
+}
+
+static void queue_event(Handover* h, ReadEventKind kind, const ReadFix* fix, const char* text)
+{
+    h->filling.events.push_back(ReadEvent{kind, fix != nullptr ? *fix : ReadFix{}, text});
+    if (h->filling.events.size() >= EVENTS_PER_BATCH)
+        hand_over(h);
+}
+
+static void queue_track(void* context, const char* name)
+{
+    queue_event(static_cast<Handover*>(context), EVENT_TRACK, nullptr, name);
+}
+
+static void queue_segment(void* context)
+{
+    queue_event(static_cast<Handover*>(context), EVENT_SEGMENT, nullptr, "");
+}
+
+static void queue_fix(void* context, const ReadFix& fix)
+{
+    queue_event(static_cast<Handover*>(context), EVENT_FIX, &fix, "");
+}
+
+static void queue_warning(void* context, const char* text)
+{
+    queue_event(static_cast<Handover*>(context), EVENT_WARNING, nullptr, text);
+}
+
+/* On the reader's thread: the whole read, its events handed over. */
+static ReadResult read_handing_over(const NativeFormat* reader, const FileBytes* file, Handover* h)
+{
+    FixSink sink = {queue_track, queue_segment, queue_fix, queue_warning, h};
+    ReadResult result = reader->read(file->bytes.get(), file->size, sink);
+    hand_over(h);
+    std::lock_guard<std::mutex> held(h->lock);
+    h->done = true;
+    h->changed.notify_all();
+    return result;
+}
+
+/* The next batch, or false once the reader has ended and none is left. */
+static bool next_batch(Handover* h, EventBatch* batch)
+{
+    std::unique_lock<std::mutex> held(h->lock);
+    h->changed.wait(held, [h] { return !h->waiting.empty() || h->done; });
+    if (h->waiting.empty())
+        return false;
+    *batch = std::move(h->waiting.front());
+    h->waiting.pop_front();
+    h->changed.notify_all();
+    return true;
+}
+
+static void take_event(GpsRead* read, const ReadEvent& event)
+{
+    switch (event.kind) {
+    case EVENT_TRACK: on_begin_track(read, event.text.c_str()); break;
+    case EVENT_SEGMENT: on_begin_segment(read); break;
+    case EVENT_FIX: on_fix(read, event.fix); break;
+    case EVENT_WARNING: on_warning(read, event.text.c_str()); break;
+    }
+}
+
+/* The reader walks the bytes on a thread of its own while this one makes
+   the records of what it has handed on, and says and tells all there is
+   to say and tell (the load's listeners draw in the window); without a
+   thread, the reader runs here. */
+static ReadResult read_beside(const NativeFormat* reader, const FileBytes& file, GpsRead* read)
+{
+    Handover h;
+    h.done = false;
+    h.filling.position = 0;
+    std::future<ReadResult> result;
+    try {
+        result = std::async(std::launch::async, read_handing_over, reader, &file, &h);
+    } catch (const std::system_error&) {
+        FixSink sink = {on_begin_track, on_begin_segment, on_fix, on_warning, read};
+        return reader->read(file.bytes.get(), file.size, sink);
+    }
+    EventBatch batch;
+    while (next_batch(&h, &batch)) {
+        for (const ReadEvent& event : batch.events)
+            take_event(read, event);
+        tell_position(read, batch.position);
+    }
+    return result.get();
+}
+
 ReadResult read_gps_file(int fd, long long size, long long limit, const char* format,
                          const char* source, int* read_error)
 {
@@ -225,9 +356,8 @@ ReadResult read_gps_file(int fd, long long size, long long limit, const char* fo
        tells it again from the start. */
     set_load_size(static_cast<long long>(file.size));
     read_position = 0;
-    GpsRead read = {source, 0, FIXES_PER_REPORT, 0};
-    FixSink sink = {on_begin_track, on_begin_segment, on_fix, on_warning, &read};
-    ReadResult result = reader->read(file.bytes.get(), file.size, sink);
+    GpsRead read = {source, 0, 0};
+    ReadResult result = read_beside(reader, file, &read);
     tell_position(&read, file.size);
     if (result.ok && read.fixes == 0)
         return ReadResult{false, "no track points in it"};
