@@ -30,6 +30,7 @@
 #include "../formats/tcx.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -48,6 +49,7 @@ enum {
 static const size_t READ_CHUNK_BYTES = 1 << 20; /* read at a time */
 static const size_t EVENTS_PER_BATCH = 4096; /* handed over at once; the progress told after each */
 static const size_t BATCHES_WAITING = 8;     /* at most, before the reader waits */
+static const int WAIT_REPORT_MS = 50;        /* between two reports while no batch comes */
 
 bool starts_like_a_track(const char* bytes, size_t size)
 {
@@ -296,11 +298,18 @@ static ReadResult read_handing_over(const NativeFormat* reader, const FileBytes*
     return result;
 }
 
-/* The next batch, or false once the reader has ended and none is left. */
+/* The next batch, or false once the reader has ended and none is left.
+   While none comes (a FIT file is parsed whole before its fixes are
+   handed on), the load's listeners are told every WAIT_REPORT_MS. */
 static bool next_batch(Handover* h, EventBatch* batch)
 {
     std::unique_lock<std::mutex> held(h->lock);
-    h->changed.wait(held, [h] { return !h->waiting.empty() || h->done; });
+    while (!h->changed.wait_for(held, std::chrono::milliseconds(WAIT_REPORT_MS),
+                                [h] { return !h->waiting.empty() || h->done; })) {
+        held.unlock();
+        report_load_waiting();
+        held.lock();
+    }
     if (h->waiting.empty())
         return false;
     *batch = std::move(h->waiting.front());
