@@ -6,7 +6,7 @@
  * that scripts/bench.sh can gather them into the table.
  *
  * Entry points: resident_bytes(), peak_resident_bytes(), report(),
- * generate_track(), run_load_bench(), run_draw_bench(),
+ * generate_track(), run_load_bench(), run_gpx_bench(), run_draw_bench(),
  * run_first_picture_bench(), run_viewer_bench(); the clock is the
  * program's own (track/clock.h).
  */
@@ -30,6 +30,10 @@ int generate_track(const char* path, long count, unsigned seed, bool gpx);
 
 /* The load figures of the track at path, and their floors. */
 int run_load_bench(const char* path);
+
+/* The GPX at gpx read natively against its floor, beside the load of the
+   same fixes as the track file at track. */
+int run_gpx_bench(const char* gpx, const char* track);
 
 /* Frames per second of the display cycle and of the renderer's floor, in a window. */
 int run_draw_bench(const char* path, double seconds_per_figure);

@@ -4,6 +4,8 @@
  *   kestrim_bench generate COUNT PATH [SEED]   write a random-walk track
  *   kestrim_bench generate-gpx COUNT PATH [SEED]  the same walk as GPX
  *   kestrim_bench load PATH                    load figures and their floors
+ *   kestrim_bench gpx GPX TRACK                the GPX read natively, its floor, and
+ *                                              the load of the same fixes as a track
  *   kestrim_bench draw PATH [SECONDS]          frame rates in a window (needs DISPLAY)
  *   kestrim_bench first-picture KESTRIM PATH   the real viewer's start to its first picture
  *   kestrim_bench viewer KESTRIM PATH [--no-lod]  its --fps rates at rest, zoomed, dragging
@@ -49,6 +51,7 @@ static int usage()
     fprintf(stderr, "usage: kestrim_bench generate COUNT PATH [SEED]\n"
                     "       kestrim_bench generate-gpx COUNT PATH [SEED]\n"
                     "       kestrim_bench load PATH\n"
+                    "       kestrim_bench gpx GPX TRACK\n"
                     "       kestrim_bench draw PATH [SECONDS]\n"
                     "       kestrim_bench first-picture KESTRIM PATH\n"
                     "       kestrim_bench viewer KESTRIM PATH [--no-lod]\n");
@@ -62,6 +65,8 @@ int main(int argc, char** argv)
         return generate_track(argv[3], atol(argv[2]), argc >= 5 ? atoi(argv[4]) : 1, gpx);
     if (argc == 3 && strcmp(argv[1], "load") == 0)
         return run_load_bench(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "gpx") == 0)
+        return run_gpx_bench(argv[2], argv[3]);
     if (argc >= 3 && strcmp(argv[1], "draw") == 0)
         return run_draw_bench(argv[2], argc >= 4 ? atof(argv[3]) : 2.0);
     if (argc == 4 && strcmp(argv[1], "first-picture") == 0)

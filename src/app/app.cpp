@@ -26,6 +26,7 @@
 #include "../import/gps_file.h"
 #include "../load/load.h"
 #include "../track/out_of_memory.h"
+#include "../track/track_file.h"
 #include "../track/track_point.h"
 #include "../track/track_reader.h"
 
@@ -41,7 +42,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-static GpsFile file_shown = {nullptr, false}; /* the file the user gave, and how it is read */
+static GpsFile file_shown = {nullptr, false, ""}; /* the file the user gave, and how it is read */
 
 /* The track's path, or null when none was given. */
 static const char* take_path(const CommandLine& command)
@@ -83,6 +84,17 @@ static void end_during_load()
     _exit(status);
 }
 
+/* A GPS file its reader could not read ends the viewer as a file that
+   cannot be converted does, with its one line; a track file that cannot
+   be read leaves the window empty, as it always has. */
+static void refuse_unreadable_file(const char* path)
+{
+    if (path == nullptr || !file_refused())
+        return;
+    say("kestrim: cannot open %s: %s\n", path, track_file_problem());
+    exit(1);
+}
+
 int run_kestrim(int argc, char** argv)
 {
     /* Line-buffered, so that whoever reads the transcript sees each message at once. */
@@ -115,6 +127,8 @@ int run_kestrim(int argc, char** argv)
     load_track_named(file_shown.read_path, path);
     end_load_screen();
     forget_gps_file(&file_shown); /* read: nothing of the conversion is left */
+    refuse_unreadable_file(path);
+    say_file_read(path, file_shown.kind);
     /* After the load, so that no menu entry acts while it runs. */
     build_menus();
     say("%s", statistics_text());

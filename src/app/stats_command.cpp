@@ -3,7 +3,8 @@
  *
  * The conversion and the load say what they do, as they do for the
  * viewer; here the program is quiet meanwhile (messages.h), so that the
- * block is the whole output, and only a failure's line is passed on.  The
+ * block and the one line of what was read after it are the whole output,
+ * and only a failure's line is passed on.  The
  * load stops at the figures: no curve is fitted that nothing will draw.
  * Running out of memory ends the program at once; its line is written
  * past the quiet (out_of_memory.h).
@@ -24,7 +25,7 @@
 int run_stats_command(const char* path, const char* format)
 {
     quiet_messages(true);
-    GpsFile file = {path, false};
+    GpsFile file = {path, false, ""};
     if (!open_gps_file(path, format, &file)) {
         /* Its one line says which file and why. */
         quiet_messages(false);
@@ -44,5 +45,6 @@ int run_stats_command(const char* path, const char* format)
         return 1;
     }
     say("%s", statistics_text());
+    say_file_read(path, file.kind);
     return 0;
 }

@@ -95,6 +95,12 @@ void report_load_work()
         tell_listeners(PROGRESS_MOVED);
 }
 
+void report_load_waiting()
+{
+    if (load_progress.step != LOAD_IDLE)
+        tell_listeners(PROGRESS_MOVED);
+}
+
 void before_load_message()
 {
     if (load_progress.step != LOAD_IDLE)

@@ -11,7 +11,7 @@
  *
  * Entry points: LoadStep, LoadProgress, ProgressEvent, ProgressListener,
  * load_progress, load_step_name(), start_load_progress(), set_load_size(),
- * count_bytes_read(), enter_load_step(), count_load_work(),
+ * count_bytes_read(), enter_load_step(), count_load_work(), report_load_waiting(),
  * before_load_message(), finish_load_progress(), add_progress_listener(),
  * remove_progress_listener(), PROGRESS_REPORT_BYTES, PROGRESS_REPORT_WORK.
  */
@@ -78,6 +78,10 @@ inline void count_load_work()
     if (--load_work_to_report <= 0)
         report_load_work();
 }
+
+/* Nothing more done, but the listeners told all the same, so that a
+   window stays answering while the load waits on another thread. */
+void report_load_waiting();
 
 /* The load is about to print a line: a line shown on the terminal goes
    first.  say() (messages.h) calls it for every line; only lines not yet

@@ -11,6 +11,8 @@
  *   igc_reader.h           the IGC flight recorder file, read natively
  *   kml.h                  KML files read natively: Google Earth's tracks and paths
  *   nmea_reader.h          NMEA 0183 logs, read natively
+ *   read_position.h        how far the reader under way has come through its bytes, for
+ *                          whoever shows the progress of a long read
  *   tcx.h                  Garmin Training Center (TCX) files read natively
  *   text_record.h          what the readers of line-based GPS files (IGC, NMEA) share: the
  *                          next line of a buffer, digits in fixed columns, numbers read with
@@ -28,6 +30,7 @@
 #include "igc_reader.h"
 #include "kml.h"
 #include "nmea_reader.h"
+#include "read_position.h"
 #include "tcx.h"
 #include "text_record.h"
 #include "text_values.h"

@@ -4,6 +4,8 @@
  */
 #include "text_record.h"
 
+#include "read_position.h"
+
 #include <charconv>
 
 bool next_text_line(const char* bytes, size_t size, size_t* offset, TextLine* line)
@@ -21,6 +23,7 @@ bool next_text_line(const char* bytes, size_t size, size_t* offset, TextLine* li
     if (end < size && bytes[end] == '\n')
         ++end;
     *offset = end;
+    read_position = end;
     return true;
 }
 

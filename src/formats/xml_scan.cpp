@@ -3,6 +3,8 @@
  */
 #include "xml_scan.h"
 
+#include "read_position.h"
+
 #include <expat.h>
 
 #include <cstring>
@@ -122,6 +124,7 @@ XmlScanResult scan_xml(const char* bytes, size_t size, const XmlScan& scan)
             break;
         }
         offset += length;
+        read_position = offset;
     } while (offset < size);
     XML_ParserFree(s.parser);
     return result;

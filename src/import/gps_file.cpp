@@ -1,9 +1,11 @@
 /*
  * gps_file.cpp - GPS files converted by kestrim-import, in a private folder.
  *
- * A file is read as a track as it is when a line near its start begins
- * with D=, when it is named .track, or when it is no regular file (the
- * reader then says what it is).  Any other file goes to
+ * A file is read as it is when a line near its start begins with D=, when
+ * it is named .track, when its first bytes are those of a format the
+ * viewer reads natively (gps_reader.h), or when it is no regular file (the
+ * reader then says what it is).  Any other file, and any file whose
+ * format the user names, goes to
  * "kestrim-import --porcelain", which tells its kind from its content or
  * its name and converts it; when it cannot tell the kind (status 3) the
  * file is read as a track, as the viewer always has.
@@ -32,6 +34,7 @@
 #include "../base/messages.h"
 #include "../base/terminal_progress.h"
 #include "../base/text_format.h"
+#include "../track/gps_reader.h"
 #include "../track/track_reader.h"
 
 #include <cerrno>
@@ -63,7 +66,6 @@ static const double BASE_SECONDS = 30.0;     /* the conversion's time limit ... 
 static const double SECONDS_PER_MB = 2.0;    /* ... what each megabyte adds to it ... */
 static const double CEILING_SECONDS = 600.0; /* ... and the most it can be */
 enum {
-    SNIFF_BYTES = 64 * 1024, /* as much as the converter looks at to tell a track */
     UNKNOWN_KIND_STATUS = 3,
     NOT_RUN_STATUS = 127,
     POLL_MS = 20,
@@ -108,28 +110,10 @@ static bool named_as_track(const char* path)
     return length >= extension && strcasecmp(path + length - extension, TRACK_EXTENSION) == 0;
 }
 
-/* True when a line among the first bytes of the file begins with D=. */
-static bool starts_like_a_track(const char* bytes, ssize_t size)
-{
-    bool line_start = true;
-    for (ssize_t i = 0; i + 1 < size; ++i) {
-        char c = bytes[i];
-        if (c == '\n' || c == '\r') {
-            line_start = true;
-        } else if (line_start && (c == ' ' || c == '\t')) {
-            continue;
-        } else {
-            if (line_start && c == 'D' && bytes[i + 1] == '=')
-                return true;
-            line_start = false;
-        }
-    }
-    return false;
-}
-
 enum Reading { READ_AS_TRACK, ASK_THE_CONVERTER };
 
-/* Whether the file is read as a track without asking the converter. */
+/* Whether the file is read as it is (a track, or a GPS file read natively)
+   without asking the converter. */
 static Reading how_to_read(const char* path)
 {
     if (named_as_track(path))
@@ -142,14 +126,17 @@ static Reading how_to_read(const char* path)
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return ASK_THE_CONVERTER;
-    static char start[SNIFF_BYTES];
+    static char start[FILE_SNIFF_BYTES];
     ssize_t got = 0, n = 0;
-    while (got < SNIFF_BYTES && (n = read(fd, start + got, SNIFF_BYTES - got)) > 0)
+    while (got < FILE_SNIFF_BYTES && (n = read(fd, start + got, FILE_SNIFF_BYTES - got)) > 0)
         got += n;
     close(fd);
     if (n < 0)
         return READ_AS_TRACK; /* the reader reports the failed read */
-    return starts_like_a_track(start, got) ? READ_AS_TRACK : ASK_THE_CONVERTER;
+    size_t size = static_cast<size_t>(got);
+    return starts_like_a_track(start, size) || native_format_of(start, size) != nullptr
+               ? READ_AS_TRACK
+               : ASK_THE_CONVERTER;
 }
 
 /* kestrim-import beside the running viewer, as it is installed; else on PATH. */
@@ -783,8 +770,7 @@ static bool take_conversion(const char* path, GpsFile* file)
                               with_thousands(written, count) + " of " +
                               with_thousands(fixes, said) + " fixes written (is the disk of " +
                               temp_root + " full?)");
-    say("converted %s (%s) with gpsbabel: %s fixes\n", path, kind.c_str(),
-        with_thousands(fixes, count));
+    snprintf(file->kind, sizeof file->kind, "%s", kind.c_str());
     for (const std::string& line : lines_of(conversion.errors))
         if (begins_with(line, WARNING_PREFIX))
             say("%s\n", line.c_str() + sizeof CONVERTER_PREFIX - 1); /* "warning: ..." */
@@ -848,6 +834,7 @@ bool open_gps_file(const char* path, const char* format, GpsFile* file)
 {
     file->read_path = path;
     file->converted = false;
+    file->kind[0] = '\0';
     if (format == nullptr && how_to_read(path) == READ_AS_TRACK)
         return true;
     if (!make_private_folder())

@@ -16,16 +16,19 @@
 #ifndef KESTRIM_GPS_FILE_H
 #define KESTRIM_GPS_FILE_H
 
+enum { KIND_BYTES = 64 };
+
 /* What the viewer reads for the file the user gave. */
 struct GpsFile {
     const char* read_path; /* the track to read: the user's file, or the converted one */
     bool converted;        /* read_path is a private conversion */
+    char kind[KIND_BYTES]; /* what it was converted from, as gpsbabel names it: "GPX" */
 };
 
-/* Decides how path is read, converting it when it is a GPS file of another
-   kind than a track (or when format names a gpsbabel format).  Prints
-   "converted walk.gpx (GPX) with gpsbabel: 296 fixes" after a conversion,
-   and a "warning: ..." line for each warning of the converter; false,
+/* Decides how path is read, converting it when it is a GPS file of a kind
+   neither a track nor read natively (gps_reader.h), or when format names a
+   gpsbabel format.  Prints a "warning: ..." line for each warning of the
+   converter (the load says what it read, load.h); false,
    after one line naming the file and the reason, when the file cannot be
    converted, or when the conversion holds fewer fixes than it said. */
 bool open_gps_file(const char* path, const char* format, GpsFile* file);

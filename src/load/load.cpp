@@ -8,7 +8,7 @@
  * drawing: the drawing side sees a new track by track_generation.
  *
  * Entry points: load_track(), load_track_named(), load_track_figures(),
- * exaggerate_heights(); load_track_stream(), last_load_timing and
+ * exaggerate_heights(), say_file_read(); load_track_stream(), last_load_timing and
  * last_exaggeration_seconds (load_hooks.h).
  */
 #include "load.h"
@@ -20,6 +20,7 @@
 #include "../base/load_progress.h"
 #include "../base/messages.h"
 #include "../base/original_lines.h"
+#include "../base/text_format.h"
 #include "../curves/curve_fitting.h"
 #include "../curves/curve_lists.h"
 #include "../figures/statistics.h"
@@ -33,6 +34,7 @@
 #include "../track/track_reader.h"
 
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <future>
 
@@ -255,4 +257,28 @@ void load_track_figures(const char* path, const char* name)
 void load_track_stream(std::istream& in, const char* source)
 {
     load(TrackSource{nullptr, source, &in}, REACH_DRAWING);
+}
+
+/* "296 fixes in 8 tracks, 8 segments", of the frames as read. */
+static std::string pieces_read()
+{
+    char fixes[THOUSANDS_BYTES], tracks[THOUSANDS_BYTES], segments[THOUSANDS_BYTES];
+    size_t track_count = frame_tracks().size(), segment_count = frame_segments().size();
+    with_thousands(static_cast<long long>(frames.size()), fixes);
+    with_thousands(static_cast<long long>(track_count), tracks);
+    with_thousands(static_cast<long long>(segment_count), segments);
+    return std::string(fixes) + (frames.size() == 1 ? " fix in " : " fixes in ") + tracks +
+           (track_count == 1 ? " track, " : " tracks, ") + segments +
+           (segment_count == 1 ? " segment" : " segments");
+}
+
+void say_file_read(const char* name, const char* converted_kind)
+{
+    const char* format = file_format_read();
+    if (format == nullptr)
+        return;
+    if (converted_kind != nullptr && converted_kind[0] != '\0')
+        say("converted %s (%s) with gpsbabel: %s\n", name, converted_kind, pieces_read().c_str());
+    else
+        say("read %s (%s): %s\n", name, format, pieces_read().c_str());
 }

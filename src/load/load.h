@@ -3,7 +3,7 @@
  * curves and figures.
  *
  * Entry points: load_track(), load_track_named(), load_track_figures(),
- * exaggerate_heights(); the track's extent and centre (extent.h).  For the
+ * exaggerate_heights(), say_file_read(); the track's extent and centre (extent.h).  For the
  * benchmark and the tests: load_hooks.h.
  */
 #ifndef KESTRIM_LOAD_H
@@ -29,5 +29,12 @@ void load_track_named(const char* path, const char* name);
    its heights settled as load_track_named() does, and its statistics;
    no extent, centre or curves, and none of their lines. */
 void load_track_figures(const char* path, const char* name);
+
+/* The one line of what the last load read:
+     read ride.gpx (GPX): 3,453 fixes in 1 track, 2 segments
+   or, when converted_kind names what gpsbabel converted it from,
+     converted walk.gpx (GPX) with gpsbabel: 296 fixes in 8 tracks, 8 segments
+   name as the user gave it.  Nothing when the load read no file. */
+void say_file_read(const char* name, const char* converted_kind);
 
 #endif

@@ -14,6 +14,8 @@
  *                          time and its place to the digits of its line
  *   geodesy.h              geodetic to Earth-centred coordinates on WGS 84, and the height of
  *                          the geoid above the ellipsoid
+ *   gps_reader.h           GPS files read natively into the frame list: GPX, TCX, KML, IGC,
+ *                          NMEA and FIT, each told by its first bytes
  *   line_reader.h          the lines of a text, handed on as its chunks arrive
  *   out_of_memory.h        what a track needs in memory, and the one line said when the
  *                          system will not give it
@@ -32,6 +34,7 @@
 #include "forget_frames.h"
 #include "frame_fixes.h"
 #include "geodesy.h"
+#include "gps_reader.h"
 #include "line_reader.h"
 #include "out_of_memory.h"
 #include "pieces.h"

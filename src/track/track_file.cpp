@@ -4,13 +4,17 @@
  * The file is opened without blocking (a FIFO without a writer would block
  * in open), checked to be a regular file, and read in chunks up to the
  * size it had at open.  A regular file that says it is empty but is not
- * (a file of /proc) is read up to PSEUDO_FILE_BYTES.  When no line began
- * with D, the first bytes tell whether the file was UTF-16.
+ * (a file of /proc) is read up to PSEUDO_FILE_BYTES.  Its first bytes tell
+ * how it is read: a GPS file of a format read natively goes to its reader
+ * (gps_reader.h), any other as lines.  When no line began with D, they
+ * tell whether the file was UTF-16.
  *
- * Entry points: open_file(), open_file_named(), track_file_problem().
+ * Entry points: open_file(), open_file_named(), track_file_problem(),
+ * file_format_read(), file_refused().
  */
 #include "track_file.h"
 
+#include "gps_reader.h"
 #include "line_reader.h"
 #include "track_reader.h"
 #include "../base/load_progress.h"
@@ -26,8 +30,12 @@
 
 static const long long PSEUDO_FILE_BYTES = 16ll << 20;
 
-static char problem[128] = "";       /* why the last file was not read whole */
-static bool file_read_whole = false; /* by the last open_file() */
+static const char TRACK_FORMAT[] = "track";
+
+static char problem[128] = "";            /* why the last file was not read whole */
+static bool file_read_whole = false;      /* by the last open_file() */
+static const char* format_read = nullptr; /* by the last open_file(); null: nothing read */
+static bool refused = false;              /* its GPS reader could not read it */
 
 /* Notes why the file was not read whole, for track_file_problem(). */
 static void note_problem(const char* reason)
@@ -39,6 +47,16 @@ static void note_problem(const char* reason)
 const char* track_file_problem()
 {
     return file_read_whole ? nullptr : problem;
+}
+
+const char* file_format_read()
+{
+    return format_read;
+}
+
+bool file_refused()
+{
+    return refused;
 }
 
 /* What a path names when it is not a regular file, as people call it. */
@@ -105,23 +123,22 @@ void open_file(const char* path)
     open_file_named(path, path);
 }
 
-void open_file_named(const char* path, const char* name)
+/* The file at path opened for reading, checked to be a regular file:
+   its descriptor and the size it said it had, or -1 after saying why not. */
+static int open_regular_file(const char* path, const char* name, long long* size)
 {
-    say(ORIGINAL_READING_COORDINATES, name);
-    start_load_progress(0); /* the size once the file is open */
-    file_read_whole = true;
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         note_problem(strerror(errno));
         say(ORIGINAL_COULD_NOT_OPEN, name);
-        return;
+        return -1;
     }
     struct stat file;
     if (fstat(fd, &file) != 0) {
         note_problem(strerror(errno));
         say("Could not read file %s: %s\n", name, problem);
         close(fd);
-        return;
+        return -1;
     }
     if (!S_ISREG(file.st_mode)) {
         char kind[64];
@@ -129,12 +146,27 @@ void open_file_named(const char* path, const char* name)
         note_problem(kind);
         say("Could not read file %s: %s\n", name, problem);
         close(fd);
-        return;
+        return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    long long size = static_cast<long long>(file.st_size);
-    long long limit = size > 0 ? size : PSEUDO_FILE_BYTES;
-    set_load_size(size);
+    *size = static_cast<long long>(file.st_size);
+    return fd;
+}
+
+/* The format a native reader reads the file in, by its first bytes; null
+   for a track file, or any file read as lines. */
+static const char* native_format_of_file(int fd)
+{
+    static char start[FILE_SNIFF_BYTES];
+    ssize_t got;
+    while ((got = pread(fd, start, sizeof start, 0)) < 0 && errno == EINTR)
+        continue;
+    return got > 0 ? native_format_of(start, static_cast<size_t>(got)) : nullptr;
+}
+
+/* The lines of the file: a track file, or any file no native reader reads. */
+static void read_track_lines(int fd, long long size, long long limit, const char* name)
+{
     long long fixes_before = fix_count;
     start_fix_diagnostics();
     bool whole = read_limited(fd, limit, name);
@@ -144,5 +176,49 @@ void open_file_named(const char* path, const char* name)
             name, PSEUDO_FILE_BYTES >> 20);
     }
     say_what_was_found(fd, name, fixes_before);
+    if (whole)
+        format_read = TRACK_FORMAT;
+}
+
+/* The file through its format's reader; a read that fails is said as a
+   failed read of lines is, and a file the reader cannot read is refused. */
+static void read_natively(int fd, long long size, long long limit, const char* format,
+                          const char* name)
+{
+    start_fix_diagnostics();
+    int error = 0;
+    ReadResult result = read_gps_file(fd, size, limit, format, name, &error);
+    finish_fix_diagnostics();
+    if (error != 0) {
+        say("Could not read file %s: %s\n", name, strerror(error));
+        note_problem(strerror(error));
+    }
+    if (!result.ok) {
+        note_problem(result.problem.c_str());
+        refused = true;
+        return;
+    }
+    if (error == 0)
+        format_read = format;
+}
+
+void open_file_named(const char* path, const char* name)
+{
+    say(ORIGINAL_READING_COORDINATES, name);
+    start_load_progress(0); /* the size once the file is open */
+    file_read_whole = true;
+    format_read = nullptr;
+    refused = false;
+    long long size = 0;
+    int fd = open_regular_file(path, name, &size);
+    if (fd < 0)
+        return;
+    long long limit = size > 0 ? size : PSEUDO_FILE_BYTES;
+    set_load_size(size);
+    const char* format = native_format_of_file(fd);
+    if (format != nullptr)
+        read_natively(fd, size, limit, format, name);
+    else
+        read_track_lines(fd, size, limit, name);
     close(fd);
 }

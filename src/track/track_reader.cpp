@@ -82,8 +82,16 @@ void finish_fix_diagnostics()
     reported_lines = unreported_lines = 0;
 }
 
-/* One line's diagnostic, unless the read has said enough of them. */
-static void report_line(const char* source, long long line_number, const char* format, ...)
+/* Where a fix came from, for its diagnostics: a line of a track file (or
+   of a conversion), or the number-th fix a GPS file's reader handed on. */
+struct FixOrigin {
+    const char* source;
+    long long number;
+    bool of_reader; /* a GPS file's reader's fix, not a line */
+};
+
+/* One fix's diagnostic, unless the read has said enough of them. */
+static void report_fix(const FixOrigin& origin, const char* format, ...)
 {
     if (reported_lines >= MAX_REPORTED_LINES) {
         ++unreported_lines;
@@ -95,11 +103,13 @@ static void report_line(const char* source, long long line_number, const char* f
     va_start(arguments, format);
     vsnprintf(why, sizeof why, format, arguments);
     va_end(arguments);
-    if (lines_of_conversion)
-        say("track_reader.cpp: %s (converted), fix line %lld: %s, skipped\n", source, line_number,
-            why);
+    if (origin.of_reader)
+        say("track_reader.cpp: %s, fix %lld: %s, skipped\n", origin.source, origin.number, why);
+    else if (lines_of_conversion)
+        say("track_reader.cpp: %s (converted), fix line %lld: %s, skipped\n", origin.source,
+            origin.number, why);
     else
-        say("track_reader.cpp: %s:%lld: %s, skipped\n", source, line_number, why);
+        say("track_reader.cpp: %s:%lld: %s, skipped\n", origin.source, origin.number, why);
 }
 
 static void parse_line_of(const char* line, long long line_number, void* source)
@@ -120,23 +130,6 @@ void read_track_stream(std::istream& in, const char* source)
     finish_fix_diagnostics();
 }
 
-/* The field of a scanned fix that is no number or no place on Earth, or
-   null when all are sound. */
-static const char* wrong_field(const FixFields& fix)
-{
-    if (!std::isfinite(fix.seconds))
-        return "no finite seconds";
-    if (!std::isfinite(fix.latitude))
-        return "no finite latitude";
-    if (!std::isfinite(fix.longitude))
-        return "no finite longitude";
-    if (!std::isfinite(fix.speed))
-        return "no finite speed";
-    if (fabs(fix.latitude) > LATITUDE_LIMIT)
-        return "a latitude beyond 90 degrees";
-    return nullptr;
-}
-
 void widen_bounds(const TrackPoint* point)
 {
     if (bound_max_x < point->view_x)
@@ -153,10 +146,10 @@ void widen_bounds(const TrackPoint* point)
         bound_min_z = point->view_z;
 }
 
-static void report_short_line(const char* source, long long line_number, int fields)
+static void report_short_line(const FixOrigin& origin, int fields)
 {
-    report_line(source, line_number, "fix line does not match \"%s\" (%d of %d fields)",
-                FIX_LINE_TEMPLATE, fields < 0 ? 0 : fields, FIX_FIELD_COUNT);
+    report_fix(origin, "fix line does not match \"%s\" (%d of %d fields)", FIX_LINE_TEMPLATE,
+               fields < 0 ? 0 : fields, FIX_FIELD_COUNT);
 }
 
 /* Grows frames as push_back would, by doubling, but into storage faulted
@@ -178,35 +171,15 @@ static bool has_no_date(const FixFields& fix)
     return fix.year == 0 && fix.month == 0 && fix.day == 0;
 }
 
-/* The fix's full time (NaN for none), and its place as the line writes it
-   where that is what the floats were read from. */
-static FrameFix full_fix(const char* line, const FixFields& fix)
-{
-    double time = has_no_date(fix) ? NAN
-                                   : utc_seconds(fix.year, fix.month, fix.day, fix.hour, fix.minute,
-                                                 fix.seconds);
-    FrameFix full = {time, fix.latitude, fix.longitude};
-    double latitude = 0, longitude = 0;
-    if (scan_place_digits(line, &latitude, &longitude) &&
-        static_cast<float>(latitude) == fix.latitude &&
-        static_cast<float>(longitude) == fix.longitude) {
-        full.latitude = latitude;
-        full.longitude = longitude;
-    }
-    return full;
-}
-
-/* A fix line scanned and checked: all its record is made of. */
-struct ReadFix {
-    FixFields fields;
-    double altitude;   /* above mean sea level; NaN when the line has none */
+/* A fix that has been checked and placed: all its record is made of. */
+struct PlacedFix {
     double undulation; /* of the geoid where the fix stands; 0 without an altitude */
     double ecef[3];    /* Earth-centred position */
 };
 
 /* The altitude after the speed (A=), into fix->altitude; what is wrong
    with it, or null when it is sound or absent. */
-static const char* read_altitude(const char* line, int speed_end, ReadFix* fix)
+static const char* read_altitude(const char* line, int speed_end, FixReading* fix)
 {
     double altitude = NAN;
     AltitudeField field =
@@ -220,59 +193,66 @@ static const char* read_altitude(const char* line, int speed_end, ReadFix* fix)
 }
 
 /* The fix's height above the ellipsoid.  An altitude is above the geoid,
-   so the geoid's undulation there is added, and kept in fix->undulation,
+   so the geoid's undulation there is added, and kept in placed->undulation,
    so that a new exaggeration does not ask the geoid grid again; a fix
    without one stands FIX_HEIGHT_METRES above the ellipsoid itself. */
-static double height_above_ellipsoid(ReadFix* fix)
+static double height_above_ellipsoid(const FixReading& fix, PlacedFix* placed)
 {
-    fix->undulation = 0;
-    if (std::isnan(fix->altitude))
+    placed->undulation = 0;
+    if (std::isnan(fix.altitude))
         return FIX_HEIGHT_METRES;
-    fix->undulation = geoid_undulation(fix->fields.latitude, fix->fields.longitude);
-    return fix->altitude + fix->undulation;
+    placed->undulation = geoid_undulation(fix.latitude, fix.longitude);
+    return fix.altitude + placed->undulation;
 }
 
-/* Scans and checks a fix line into *fix, and works out where the fix is;
-   false, after saying why, when the line is no sound fix. */
-static bool read_fix(const char* line, const char* source, long long line_number, ReadFix* fix)
+/* What is wrong with a fix however it was read (no place on Earth, an
+   altitude no receiver gives), or null when it is sound. */
+static const char* wrong_reading(const FixReading& fix)
 {
-    int speed_end = -1;
-    int fields = scan_fix_line(line, &fix->fields, &speed_end);
-    if (fields != FIX_FIELD_COUNT) {
-        report_short_line(source, line_number, fields);
-        return false;
-    }
-    const char* wrong = wrong_field(fix->fields);
-    if (wrong == nullptr)
-        wrong = read_altitude(line, speed_end, fix);
+    if (!std::isfinite(fix.latitude))
+        return "no finite latitude";
+    if (!std::isfinite(fix.longitude))
+        return "no finite longitude";
+    if (fabs(fix.latitude) > LATITUDE_LIMIT)
+        return "a latitude beyond 90 degrees";
+    if (fix.altitude < ALTITUDE_LOWEST || fix.altitude > ALTITUDE_HIGHEST)
+        return "an altitude beyond -1,000 to 100,000 m";
+    return nullptr;
+}
+
+/* Checks a fix and works out where it is; false, after saying why, when
+   it is no sound fix. */
+static bool place_fix(const FixReading& fix, const FixOrigin& origin, PlacedFix* placed)
+{
+    const char* wrong = wrong_reading(fix);
     if (wrong == nullptr) {
-        double height = height_above_ellipsoid(fix);
-        if (!fix_ecef(fix->fields.latitude, fix->fields.longitude, height, fix->ecef))
+        double height = height_above_ellipsoid(fix, placed);
+        if (!fix_ecef(fix.latitude, fix.longitude, height, placed->ecef))
             wrong = "no finite position";
     }
     if (wrong != nullptr) {
-        report_line(source, line_number, "fix has %s", wrong);
+        report_fix(origin, "fix has %s", wrong);
         return false;
     }
     return true;
 }
 
 /* A new record of the fix, all but its position. */
-static TrackPoint* record_of(const ReadFix& fix)
+static TrackPoint* record_of(const FixReading& fix, const PlacedFix& placed)
 {
-    const FixFields& f = fix.fields;
     TrackPoint* point = new_track_point();
-    point->day = f.day;
-    point->hour = f.hour;
-    point->minute = f.minute;
-    point->seconds = f.seconds;
+    point->day = fix.day;
+    point->hour = fix.hour;
+    point->minute = fix.minute;
+    point->seconds = fix.seconds;
     point->time_of_period =
-        has_no_date(f) ? NAN : f.minute * 60.0f + f.seconds + f.hour * 3600.0f + f.day * 86400.0f;
-    point->latitude = f.latitude;
-    point->longitude = f.longitude;
-    point->speed_mph = f.speed;
+        fix.timed ? fix.minute * 60.0f + fix.seconds + fix.hour * 3600.0f + fix.day * 86400.0f
+                  : NAN;
+    point->latitude = fix.latitude;
+    point->longitude = fix.longitude;
+    point->speed_mph = fix.speed_mph;
     point->altitude = fix.altitude;
-    point->geoid_undulation = static_cast<float>(fix.undulation);
+    point->geoid_undulation = static_cast<float>(placed.undulation);
     return point;
 }
 
@@ -284,18 +264,97 @@ static void anchor_display_at_first(const double ecef[3])
         set_display_anchor(ecef[0], ecef[1], ecef[2]);
 }
 
-/* Every fix widens the bounds; only every sample_interval-th one, counted
-   over all fix lines, sound or not, becomes a frame. */
-static void keep_fix(const char* line, const ReadFix& fix)
+/* The place as the line writes it, where that is what the floats were
+   read from. */
+static void take_place_digits(const char* line, const FixReading& fix, FrameFix* full)
 {
-    TrackPoint* point = record_of(fix);
-    anchor_display_at_first(fix.ecef);
-    place_track_point(point, fix.ecef);
+    double latitude = 0, longitude = 0;
+    if (scan_place_digits(line, &latitude, &longitude) &&
+        static_cast<float>(latitude) == fix.latitude &&
+        static_cast<float>(longitude) == fix.longitude) {
+        full->latitude = latitude;
+        full->longitude = longitude;
+    }
+}
+
+/* Every fix widens the bounds; only every sample_interval-th one, counted
+   over all fixes, sound or not, becomes a frame.  line is the fix line
+   whose place digits the frame keeps, or null when fix.full has them. */
+static void keep_fix(const FixReading& fix, const PlacedFix& placed, const char* line)
+{
+    TrackPoint* point = record_of(fix, placed);
+    anchor_display_at_first(placed.ecef);
+    place_track_point(point, placed.ecef);
     widen_bounds(point);
     if (fix_count % sample_interval == 0) {
-        note_frame_fix(full_fix(line, fix.fields));
+        FrameFix full = fix.full;
+        if (line != nullptr)
+            take_place_digits(line, fix, &full);
+        note_frame_fix(full);
         append_frame(point);
     }
+}
+
+/* One fix, however it was read: checked, recorded, counted. */
+static void take_fix(const FixReading& fix, const FixOrigin& origin, const char* line)
+{
+    PlacedFix placed;
+    if (place_fix(fix, origin, &placed))
+        keep_fix(fix, placed, line);
+    ++fix_count;
+}
+
+void take_read_fix(const FixReading& fix, const char* source, long long number)
+{
+    take_fix(fix, FixOrigin{source, number, true}, nullptr);
+}
+
+/* The fields of a fix line that is no number, or null when all are. */
+static const char* wrong_field(const FixFields& fix)
+{
+    if (!std::isfinite(fix.seconds))
+        return "no finite seconds";
+    if (!std::isfinite(fix.latitude))
+        return "no finite latitude";
+    if (!std::isfinite(fix.longitude))
+        return "no finite longitude";
+    if (!std::isfinite(fix.speed))
+        return "no finite speed";
+    if (fabs(fix.latitude) > LATITUDE_LIMIT)
+        return "a latitude beyond 90 degrees";
+    return nullptr;
+}
+
+/* Scans a fix line into *fix, its time to the fraction and its place as
+   the floats; false, after saying why, when the line is no sound fix. */
+static bool scan_line_fix(const char* line, const FixOrigin& origin, FixReading* fix)
+{
+    FixFields f;
+    int speed_end = -1;
+    int fields = scan_fix_line(line, &f, &speed_end);
+    if (fields != FIX_FIELD_COUNT) {
+        report_short_line(origin, fields);
+        return false;
+    }
+    const char* wrong = wrong_field(f);
+    if (wrong == nullptr)
+        wrong = read_altitude(line, speed_end, fix);
+    if (wrong != nullptr) {
+        report_fix(origin, "fix has %s", wrong);
+        return false;
+    }
+    fix->timed = !has_no_date(f);
+    fix->day = f.day;
+    fix->hour = f.hour;
+    fix->minute = f.minute;
+    fix->seconds = f.seconds;
+    fix->latitude = f.latitude;
+    fix->longitude = f.longitude;
+    fix->speed_mph = f.speed;
+    double time =
+        fix->timed ? utc_seconds(f.year, f.month, f.day, f.hour, f.minute, f.seconds) : NAN;
+    fix->full = FrameFix{time, f.latitude, f.longitude};
+    return true;
 }
 
 /* Nothing but white space from p on. */
@@ -331,8 +390,11 @@ void parse_fix_line(const char* line, const char* source, long long line_number)
         read_piece_line(line, source);
         return;
     }
-    ReadFix fix;
-    if (read_fix(line, source, line_number, &fix))
-        keep_fix(line, fix);
+    FixOrigin origin = {source, line_number, false};
+    FixReading fix;
+    if (scan_line_fix(line, origin, &fix)) {
+        take_fix(fix, origin, line);
+        return;
+    }
     ++fix_count;
 }

@@ -9,15 +9,20 @@
  * line "S" a new segment of the track under way (pieces.h); other lines
  * that do not begin with "D" are skipped.
  *
- * Entry points: read_track_stream(), parse_fix_line(), reset_bounds(), widen_bounds(),
- * start_fix_diagnostics(), finish_fix_diagnostics(), name_lines_of_conversion(),
- * the bounds, fix_count,
- * sample_interval.  Files on disk are read by open_file() (track_file.h).
+ * A fix a GPS file's reader hands on (gps_reader.h) becomes a record the
+ * same way as a fix line: take_read_fix().
+ *
+ * Entry points: read_track_stream(), parse_fix_line(), FixReading,
+ * take_read_fix(), reset_bounds(), widen_bounds(), start_fix_diagnostics(),
+ * finish_fix_diagnostics(), name_lines_of_conversion(), the bounds,
+ * fix_count, sample_interval.  Files on disk are read by open_file()
+ * (track_file.h).
  */
 #ifndef KESTRIM_TRACK_READER_H
 #define KESTRIM_TRACK_READER_H
 
 #include "fix_scanner.h"
+#include "frame_fixes.h"
 #include "track_point.h"
 
 #include <istream>
@@ -32,6 +37,23 @@ void reset_bounds();
 
 /* Takes a record's display position into the bounds. */
 void widen_bounds(const TrackPoint* point);
+
+/* A fix as it was read, from a fix line or by a GPS file's reader, before
+   it is checked: what its record and its frame_fixes entry are made of. */
+struct FixReading {
+    bool timed;            /* false: the fix has no time (day to seconds 0) */
+    int day, hour, minute; /* of its UTC time */
+    float seconds;
+    float latitude, longitude; /* degrees, as the record keeps them */
+    float speed_mph;           /* as recorded; NaN: none */
+    double altitude;           /* above mean sea level; NaN: none */
+    FrameFix full;             /* its time and place to all their digits */
+};
+
+/* Takes the number-th fix (from 1) a reader of the GPS file source handed
+   on, as a fix line is taken: checked, recorded and counted in fix_count,
+   a diagnostic naming it when it is skipped. */
+void take_read_fix(const FixReading& fix, const char* source, long long number);
 
 /* Read every line of a stream; source names it in diagnostics. */
 void read_track_stream(std::istream& in, const char* source);

@@ -1,6 +1,7 @@
 /*
- * test_stats_command.cpp - "--stats" in the process: the block alone on
- * standard output, and no curve fitted for a track it does not draw.
+ * test_stats_command.cpp - "--stats" in the process: the block and the
+ * line of what was read alone on standard output, and no curve fitted for
+ * a track it does not draw.
  */
 #include "support/harness.h"
 
@@ -35,7 +36,9 @@ TEST(StatsCommand, PrintsTheBlockAloneAndFitsNoCurve)
     remove(path.c_str());
     EXPECT_EQ(status, 0);
     EXPECT_EQ(said.compare(0, 12, "fixes: 100 ("), 0) << said;
-    EXPECT_EQ(said, statistics_text()) << "the load's own lines kept back";
+    EXPECT_EQ(said,
+              statistics_text() + ("read " + path + " (track): 100 fixes in 1 track, 1 segment\n"))
+        << "the load's own lines kept back, what was read said after the block";
     EXPECT_FALSE(messages_are_quiet()) << "the program speaks again after it";
     EXPECT_EQ(frames.size(), 100u);
     EXPECT_EQ(std::count_if(frames.begin(), frames.end(), frame_has_cubic), 0);

@@ -67,8 +67,9 @@ std::string filled(std::string text, const std::string& file, const std::string&
     return text;
 }
 
-const char GPX[] = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\">\n"
-                   "<wpt lat=\"45.7\" lon=\"14.3\"><name>A</name></wpt>\n</gpx>\n";
+/* A file no native reader reads, so that it goes to the converter; named
+   .gpx, the real one takes it for GPX. */
+const char GPX[] = "a GPS file of a kind the viewer reads only through gpsbabel\n";
 
 /* The three fixes of the shared fixture after a header of comment lines,
    in a file not named .track. */
@@ -105,6 +106,7 @@ struct SaidCase {
     bool stats;
     int code;
     const char* said; /* all the viewer prints; the first line of a --stats that succeeds */
+    const char* last = nullptr; /* the last line of a --stats that succeeds; null: any */
 };
 
 TEST(ConversionStandIn, WhatTheConverterSaysIsReadAsItMeansIt)
@@ -118,13 +120,14 @@ TEST(ConversionStandIn, WhatTheConverterSaysIsReadAsItMeansIt)
         "echo 'kestrim-import: warning: another' >&2\n";
     const SaidCase cases[] = {
         {"the line apart by tabs, its kind with a space",
-         "cp \"$FIXTURE\" \"$out\" && printf 'xcsv,style=a b\\tGPS eXchange\\t3\\n'", 0, false, 1,
-         "file {file}\nconverted {file} (GPS eXchange) with gpsbabel: 3 fixes\n"},
+         "cp \"$FIXTURE\" \"$out\" && printf 'xcsv,style=a b\\tGPS eXchange\\t3\\n'", 0, true, 0,
+         "fixes: 3 (0 skipped)\n",
+         "converted {file} (GPS eXchange) with gpsbabel: 3 fixes in 1 track, 1 segment"},
         {"the line apart by spaces, as it was", "cp \"$FIXTURE\" \"$out\" && echo 'gpx GPX 3'", 0,
-         false, 1, "file {file}\nconverted {file} (GPX) with gpsbabel: 3 fixes\n"},
-        {"its warnings, after the line", WARNINGS.c_str(), 0, false, 1,
-         "file {file}\nconverted {file} (GPX) with gpsbabel: 3 fixes\n"
-         "warning: no speeds computed for {file}, so they are 0\nwarning: another\n"},
+         true, 0, "fixes: 3 (0 skipped)\n",
+         "converted {file} (GPX) with gpsbabel: 3 fixes in 1 track, 1 segment"},
+        {"its warnings, and no other words", WARNINGS.c_str(), 0, false, 1,
+         "file {file}\nwarning: no speeds computed for {file}, so they are 0\nwarning: another\n"},
         {"a conversion cut short", "head -n 4 \"$FIXTURE\" >\"$out\" && printf 'gpx\\tGPX\\t3\\n'",
          0, false, 1,
          "file {file}\nkestrim: cannot open {file}: the conversion was cut short: 2 of 3 fixes "
@@ -169,6 +172,11 @@ TEST(ConversionStandIn, WhatTheConverterSaysIsReadAsItMeansIt)
         EXPECT_EQ(ran.code, c.code) << c.name << "\n" << ran.out << ran.err;
         if (c.stats && c.code == 0) {
             EXPECT_EQ(ran.out.compare(0, said.size(), said), 0) << c.name << "\n" << ran.out;
+            if (c.last != nullptr) {
+                std::vector<std::string> lines = e2e_lines(ran.out);
+                EXPECT_EQ(lines.empty() ? "" : lines.back(), filled(c.last, file, tmp.path))
+                    << c.name;
+            }
         } else {
             EXPECT_EQ(ran.out, said) << c.name;
         }
@@ -438,7 +446,7 @@ TEST(ConversionDisk, ATmpdirWithoutRoomEndsInOneLineThatSaysWhy)
                                          viewer};
         if (c.stats)
             argv.push_back("--stats");
-        argv.push_back(file);
+        argv.insert(argv.end(), {"--format", "gpx", file}); /* a GPX read natively otherwise */
         Ran ran;
         e2e_run(nullptr, argv, 120, &ran.out, &ran.err, &ran.code);
         ASSERT_EQ(ran.code, 0) << c.name << "\n" << ran.out << ran.err;

@@ -241,8 +241,22 @@ void expect_transcript(const std::string& out, const std::string& path, const Ex
     std::string tail = rest.substr(fit_at + fit_mark.size());
     EXPECT_EQ(tail.substr(0, frames_tail.size()), frames_tail);
 
-    /* Then the statistics, of what was kept and skipped. */
+    /* Then what was read, in one line, when the file could be: a track
+       file, of the fixes kept. */
     std::string statistics = tail.substr(std::min(frames_tail.size(), tail.size()));
+    if (!e.unreadable) {
+        std::string read = statistics.substr(0, statistics.find('\n'));
+        size_t count_at = read.find(" (track): ");
+        EXPECT_EQ(read.compare(0, 5 + path.size(), "read " + path), 0) << read;
+        ASSERT_NE(count_at, std::string::npos) << read;
+        std::string count =
+            read.substr(count_at + 10, read.find(' ', count_at + 10) - count_at - 10);
+        count.erase(std::remove(count.begin(), count.end(), ','), count.end());
+        EXPECT_EQ(count, std::to_string(e.kept)) << read;
+        statistics = statistics.substr(std::min(read.size() + 1, statistics.size()));
+    }
+
+    /* Then the statistics, of what was kept and skipped. */
     std::string fixes = "fixes: " + std::to_string(e.kept) + " (" +
                         std::to_string(e.skipped.size()) + " skipped)\n";
     EXPECT_EQ(statistics.compare(0, fixes.size(), fixes), 0) << statistics;

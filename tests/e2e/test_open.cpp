@@ -84,7 +84,8 @@ TEST(OpenDirectly, EverySharedGpxOpensWithTheFixesAndCentreOfItsImport)
             e2e_run(nullptr, {build_path("kestrim-import"), gpx, "-o", track}, 120, nullptr, &err))
             << err;
         std::string imported = open_and_quit(track, tmp.path);
-        std::string direct = open_and_quit(gpx, tmp.path);
+        /* Converted as the import is (read natively otherwise: test_native_read.cpp). */
+        std::string direct = open_and_quit(gpx, tmp.path, {"--format", "gpx"});
         /* Its own name in every message, and the same figures. */
         std::string expected = load_messages(imported);
         size_t at = expected.find(track);
@@ -94,9 +95,10 @@ TEST(OpenDirectly, EverySharedGpxOpensWithTheFixesAndCentreOfItsImport)
         }
         EXPECT_EQ(load_messages(direct), expected) << name;
         EXPECT_EQ(direct.compare(0, 5 + gpx.size() + 1, "file " + gpx + "\n"), 0) << direct;
-        size_t converted = direct.find("converted " + gpx + " (GPX) with gpsbabel: ");
+        size_t converted = direct.find("\nconverted " + gpx + " (GPX) with gpsbabel: ");
         EXPECT_NE(converted, std::string::npos) << direct;
-        EXPECT_LT(converted, direct.find("Reading coordinates from")) << "the line comes first";
+        EXPECT_EQ(converted, direct.find('\n', direct.find(LOAD_END)))
+            << "the line comes right after the load's";
     }
     EXPECT_GE(tracks, 1u);
     EXPECT_EQ(e2e_entries(dir.path).size(), tracks) << "only the imports";
@@ -165,9 +167,7 @@ TEST(OpenDirectly, OtherFormatsMadeFromATrackOpenToo)
         if (std::string(f.kind) == "NMEA")
             mark_fixes_valid(path);
         std::string out = open_and_quit(path, tmp.path);
-        EXPECT_NE(out.find("converted " + path + " (" + f.kind + ") with gpsbabel: "),
-                  std::string::npos)
-            << out;
+        EXPECT_NE(out.find("\nread " + path + " (" + f.kind + "): "), std::string::npos) << out;
         EXPECT_EQ(out.find("BesselFrames size = 0\n"), std::string::npos) << f.kind << ": " << out;
     }
 }
@@ -226,13 +226,15 @@ TEST(OpenDirectly, AFileThatCannotBeShownSaysWhyInOneLineAndOpensNoWindow)
          "nosuchformat"},
         {"only waypoints",
          [](const std::string& d) {
-             return std::vector<std::string>{write_file(d + "/ride.gpx", WAYPOINTS_ONLY)};
+             return std::vector<std::string>{"--format", "gpx",
+                                             write_file(d + "/ride.gpx", WAYPOINTS_ONLY)};
          },
          {},
          "no track points"},
         {"XML cut short",
          [](const std::string& d) {
-             return std::vector<std::string>{write_file(d + "/ride.gpx", CUT_SHORT)};
+             return std::vector<std::string>{"--format", "gpx",
+                                             write_file(d + "/ride.gpx", CUT_SHORT)};
          },
          {},
          "ride.gpx"},

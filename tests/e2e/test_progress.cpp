@@ -227,7 +227,8 @@ TEST(LongConversion, OnATerminalTheLineShowsTheTimeSoFarAndIsErasedBeforeTheResu
         out << "</trkseg></trk></gpx>\n";
         ASSERT_TRUE(static_cast<bool>(out));
     }
-    expect_same_but_progress({gpx}, "converting long.gpx with gpsbabel: ");
+    /* Named, the format goes through gpsbabel (read natively otherwise). */
+    expect_same_but_progress({"--format", "gpx", gpx}, "converting long.gpx with gpsbabel: ");
 
     /* kestrim-import, run by a person, the same way. */
     std::string import = build_path("kestrim-import");

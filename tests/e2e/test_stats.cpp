@@ -68,6 +68,14 @@ StatsRun run_kestrim(const std::vector<std::string>& args)
     return run;
 }
 
+/* The statistics block of --stats' output: all but its last line, which
+   says what was read. */
+std::string block_of(const std::string& out)
+{
+    size_t last = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
+    return last == std::string::npos ? "" : out.substr(0, last + 1);
+}
+
 struct Place {
     std::string latitude, longitude; /* degrees, as the line writes them */
     bool after_break;                /* the first of a track or segment (T= or S before it) */
@@ -140,11 +148,21 @@ TEST(Stats, EverySharedTrackAndItsImportAgreeWithGeod)
         ASSERT_TRUE(e2e_run(nullptr, {build_path("kestrim-import"), gpx, "-o", track}, RUN_SECONDS,
                             nullptr, &err))
             << err;
-        StatsRun direct = run_kestrim({"--stats", gpx});
+        /* Converted as the import converts it (read natively, test_native_read.cpp). */
+        StatsRun direct = run_kestrim({"--stats", "--format", "gpx", gpx});
         StatsRun imported = run_kestrim({"--stats", track});
         EXPECT_EQ(direct.code, 0) << name << "\n" << direct.out;
         EXPECT_EQ(imported.code, 0) << name << "\n" << imported.out;
-        EXPECT_EQ(direct.out, imported.out) << name << ": the block alone, the same for both";
+        EXPECT_EQ(block_of(direct.out), block_of(imported.out))
+            << name << ": the block, the same for both";
+        std::string read = imported.out.substr(block_of(imported.out).size());
+        std::string converted = direct.out.substr(block_of(direct.out).size());
+        std::string read_head = "read " + track + " (track): ";
+        std::string converted_head = "converted " + gpx + " (GPX) with gpsbabel: ";
+        EXPECT_EQ(read.compare(0, read_head.size(), read_head), 0) << read;
+        EXPECT_EQ(converted.compare(0, converted_head.size(), converted_head), 0) << converted;
+        EXPECT_EQ(read.substr(read_head.size()), converted.substr(converted_head.size()))
+            << name << ": the same fixes, tracks and segments";
         EXPECT_EQ(imported.out.compare(0, 7, "fixes: "), 0) << imported.out;
 
         std::vector<Place> places = places_of(track);
@@ -201,7 +219,8 @@ TEST(Stats, ATrackWithoutFixesAndTheCommandLinesRefused)
     std::ofstream(empty) << "D=2010-08-05T14:23:59\n# nothing else\n";
     StatsRun run = run_kestrim({"--stats", empty});
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, "fixes: 0 (1 skipped)\nstart: none\n");
+    EXPECT_EQ(run.out, "fixes: 0 (1 skipped)\nstart: none\nread " + empty +
+                           " (track): 0 fixes in 0 tracks, 0 segments\n");
 
     const struct {
         std::vector<std::string> args;

@@ -1,0 +1,8 @@
+/*
+ * read_position.cpp - the position of the reader under way.
+ *
+ * Entry points: read_position.
+ */
+#include "read_position.h"
+
+size_t read_position = 0; /* moved on by the readers */

@@ -1,0 +1,374 @@
+/*
+ * gps_reader.cpp - a GPS file through its native reader into frames.
+ *
+ * The reader walks the bytes on a thread of its own and hands what it
+ * reads over in batches, so that parsing the file and making its records
+ * (half the time each for a GPX) go on side by side; the loading thread
+ * takes each batch in file order.  There the sink turns each fix into a
+ * FixReading: its UTC time split into the record's day, hour, minute and
+ * seconds (none at all when it has no time), its speed from metres a
+ * second into the record's mph, its place and time to all their digits
+ * for frame_fixes.  After each batch the load's progress is told how far
+ * the reader had come (read_position.h), so that a window stays answering.
+ *
+ * Entry points: starts_like_a_track(), native_format_of(), read_gps_file().
+ */
+#include "gps_reader.h"
+
+#include "frame_fixes.h"
+#include "pieces.h"
+#include "track_reader.h"
+#include "../base/load_progress.h"
+#include "../base/messages.h"
+#include "../base/units.h"
+#include "../formats/fit_reader.h"
+#include "../formats/gpx.h"
+#include "../formats/igc_reader.h"
+#include "../formats/kml.h"
+#include "../formats/nmea_reader.h"
+#include "../formats/read_position.h"
+#include "../formats/tcx.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+enum {
+    FIT_HEADER_SMALLEST = 12, /* bytes of a FIT file header, at least */
+    FIT_SIGNATURE_AT = 8,     /* where ".FIT" stands in it */
+};
+static const size_t READ_CHUNK_BYTES = 1 << 20; /* read at a time */
+static const size_t EVENTS_PER_BATCH = 4096; /* handed over at once; the progress told after each */
+static const size_t BATCHES_WAITING = 8;     /* at most, before the reader waits */
+static const int WAIT_REPORT_MS = 50;        /* between two reports while no batch comes */
+
+bool starts_like_a_track(const char* bytes, size_t size)
+{
+    bool line_start = true;
+    for (size_t i = 0; i + 1 < size; ++i) {
+        char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            line_start = true;
+        } else if (line_start && (c == ' ' || c == '\t')) {
+            continue;
+        } else {
+            if (line_start && c == 'D' && bytes[i + 1] == '=')
+                return true;
+            line_start = false;
+        }
+    }
+    return false;
+}
+
+/* A FIT file begins with its header: its size, then ".FIT" at byte 8. */
+static bool looks_like_fit(const char* start, size_t size)
+{
+    return size >= FIT_HEADER_SMALLEST &&
+           static_cast<unsigned char>(start[0]) >= FIT_HEADER_SMALLEST &&
+           memcmp(start + FIT_SIGNATURE_AT, ".FIT", 4) == 0;
+}
+
+static ReadResult read_fit_text(const char* bytes, size_t size, const FixSink& sink)
+{
+    return read_fit(reinterpret_cast<const unsigned char*>(bytes), size, sink);
+}
+
+/* The formats read natively, in the order they are told apart. */
+static const struct NativeFormat {
+    const char* name;
+    bool (*looks_like)(const char* start, size_t size);
+    ReadResult (*read)(const char* bytes, size_t size, const FixSink& sink);
+} NATIVE_FORMATS[] = {
+    {"FIT", looks_like_fit, read_fit_text}, {"GPX", looks_like_gpx, read_gpx},
+    {"TCX", looks_like_tcx, read_tcx},      {"KML", looks_like_kml, read_kml},
+    {"IGC", looks_like_igc, read_igc},      {"NMEA", looks_like_nmea, read_nmea},
+};
+
+static const NativeFormat* format_named(const char* name)
+{
+    for (const NativeFormat& format : NATIVE_FORMATS)
+        if (strcmp(format.name, name) == 0)
+            return &format;
+    return nullptr;
+}
+
+const char* native_format_of(const char* start, size_t size)
+{
+    if (starts_like_a_track(start, size))
+        return nullptr;
+    for (const NativeFormat& format : NATIVE_FORMATS)
+        if (format.looks_like(start, size))
+            return format.name;
+    return nullptr;
+}
+
+/* ------------------------------------------------------------ the sink */
+
+/* A read under way. */
+struct GpsRead {
+    const char* source;
+    long long fixes;      /* handed on so far */
+    size_t position_told; /* of the reader's bytes, told to the progress */
+};
+
+/* The reader's position into the load's progress, as far as it is new. */
+static void tell_position(GpsRead* read, size_t position)
+{
+    if (position <= read->position_told)
+        return;
+    count_bytes_read(static_cast<long long>(position - read->position_told));
+    read->position_told = position;
+}
+
+static void on_begin_track(void* context, const char* name)
+{
+    begin_track_piece(name, static_cast<GpsRead*>(context)->source);
+}
+
+static void on_begin_segment(void* context)
+{
+    begin_segment_piece(static_cast<GpsRead*>(context)->source);
+}
+
+/* What the record and frame_fixes are made of, from a reader's fix. */
+static FixReading reading_of(const ReadFix& fix)
+{
+    FixReading reading;
+    reading.timed = std::isfinite(fix.time);
+    UtcDate date = {0, 0, 0, 0, 0, 0.0};
+    if (reading.timed)
+        date = utc_date(fix.time);
+    reading.day = date.day;
+    reading.hour = date.hour;
+    reading.minute = date.minute;
+    reading.seconds = static_cast<float>(date.seconds);
+    reading.latitude = static_cast<float>(fix.latitude);
+    reading.longitude = static_cast<float>(fix.longitude);
+    reading.speed_mph = static_cast<float>(fix.speed * SECONDS_PER_HOUR / METRES_PER_MILE);
+    reading.altitude = fix.altitude;
+    reading.full = FrameFix{reading.timed ? fix.time : NAN, fix.latitude, fix.longitude};
+    return reading;
+}
+
+static void on_fix(void* context, const ReadFix& fix)
+{
+    GpsRead* read = static_cast<GpsRead*>(context);
+    ++read->fixes;
+    take_read_fix(reading_of(fix), read->source, read->fixes);
+}
+
+static void on_warning(void* context, const char* text)
+{
+    say("warning: %s: %s\n", static_cast<GpsRead*>(context)->source, text);
+}
+
+/* ------------------------------------------------------------ the bytes */
+
+/* The bytes of a file in memory. */
+struct FileBytes {
+    std::unique_ptr<char[]> bytes;
+    size_t size;
+};
+
+/* Room for at least want bytes, keeping the size read so far. */
+static void make_room(FileBytes* file, size_t* room, size_t want)
+{
+    if (want <= *room)
+        return;
+    size_t grown = *room > 0 ? *room : READ_CHUNK_BYTES;
+    while (grown < want)
+        grown *= 2;
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    if (file->size > 0)
+        memcpy(bigger.get(), file->bytes.get(), file->size);
+    file->bytes.swap(bigger);
+    *room = grown;
+}
+
+/* The first limit bytes of the file open at fd into memory, counted into
+   the load's progress; the errno of a failed read, else 0.  A file that
+   says how big it is gets room for that much at once. */
+static int read_into_memory(int fd, long long limit, long long size, FileBytes* file)
+{
+    size_t room = 0;
+    file->size = 0;
+    make_room(file, &room, size > 0 ? static_cast<size_t>(size) : READ_CHUNK_BYTES);
+    while (static_cast<long long>(file->size) < limit) {
+        long long left = limit - static_cast<long long>(file->size);
+        size_t want = left < static_cast<long long>(READ_CHUNK_BYTES) ? static_cast<size_t>(left)
+                                                                      : READ_CHUNK_BYTES;
+        make_room(file, &room, file->size + want);
+        ssize_t got = read(fd, file->bytes.get() + file->size, want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        file->size += static_cast<size_t>(got);
+        count_bytes_read(got);
+    }
+    return 0;
+}
+
+/* ------------------------------------------------------------ two threads */
+
+/* What a reader hands on, as its thread passes it to the loading one. */
+enum ReadEventKind { EVENT_TRACK, EVENT_SEGMENT, EVENT_FIX, EVENT_WARNING };
+
+struct ReadEvent {
+    ReadEventKind kind;
+    ReadFix fix;      /* of EVENT_FIX */
+    std::string text; /* the track's name, or the warning */
+};
+
+/* Events in file order, and how far the reader had come when the last was
+   handed on. */
+struct EventBatch {
+    std::vector<ReadEvent> events;
+    size_t position;
+};
+
+/* The batches between the reader's thread and the loading one: at most
+   BATCHES_WAITING wait, so that what is handed over stays small beside
+   the records. */
+struct Handover {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<EventBatch> waiting;
+    bool done;          /* the reader has ended: no more batches come */
+    EventBatch filling; /* the reader's own, until it is full */
+};
+
+static void hand_over(Handover* h)
+{
+    EventBatch full = {std::vector<ReadEvent>(), read_position};
+    full.events.swap(h->filling.events);
+    std::unique_lock<std::mutex> held(h->lock);
+    h->changed.wait(held, [h] { return h->waiting.size() < BATCHES_WAITING; });
+    h->waiting.push_back(std::move(full));
+    h->changed.notify_all();
+}
+
+static void queue_event(Handover* h, ReadEventKind kind, const ReadFix* fix, const char* text)
+{
+    h->filling.events.push_back(ReadEvent{kind, fix != nullptr ? *fix : ReadFix{}, text});
+    if (h->filling.events.size() >= EVENTS_PER_BATCH)
+        hand_over(h);
+}
+
+static void queue_track(void* context, const char* name)
+{
+    queue_event(static_cast<Handover*>(context), EVENT_TRACK, nullptr, name);
+}
+
+static void queue_segment(void* context)
+{
+    queue_event(static_cast<Handover*>(context), EVENT_SEGMENT, nullptr, "");
+}
+
+static void queue_fix(void* context, const ReadFix& fix)
+{
+    queue_event(static_cast<Handover*>(context), EVENT_FIX, &fix, "");
+}
+
+static void queue_warning(void* context, const char* text)
+{
+    queue_event(static_cast<Handover*>(context), EVENT_WARNING, nullptr, text);
+}
+
+/* On the reader's thread: the whole read, its events handed over. */
+static ReadResult read_handing_over(const NativeFormat* reader, const FileBytes* file, Handover* h)
+{
+    FixSink sink = {queue_track, queue_segment, queue_fix, queue_warning, h};
+    ReadResult result = reader->read(file->bytes.get(), file->size, sink);
+    hand_over(h);
+    std::lock_guard<std::mutex> held(h->lock);
+    h->done = true;
+    h->changed.notify_all();
+    return result;
+}
+
+/* The next batch, or false once the reader has ended and none is left.
+   While none comes (a FIT file is parsed whole before its fixes are
+   handed on), the load's listeners are told every WAIT_REPORT_MS. */
+static bool next_batch(Handover* h, EventBatch* batch)
+{
+    std::unique_lock<std::mutex> held(h->lock);
+    while (!h->changed.wait_for(held, std::chrono::milliseconds(WAIT_REPORT_MS),
+                                [h] { return !h->waiting.empty() || h->done; })) {
+        held.unlock();
+        report_load_waiting();
+        held.lock();
+    }
+    if (h->waiting.empty())
+        return false;
+    *batch = std::move(h->waiting.front());
+    h->waiting.pop_front();
+    h->changed.notify_all();
+    return true;
+}
+
+static void take_event(GpsRead* read, const ReadEvent& event)
+{
+    switch (event.kind) {
+    case EVENT_TRACK: on_begin_track(read, event.text.c_str()); break;
+    case EVENT_SEGMENT: on_begin_segment(read); break;
+    case EVENT_FIX: on_fix(read, event.fix); break;
+    case EVENT_WARNING: on_warning(read, event.text.c_str()); break;
+    }
+}
+
+/* The reader walks the bytes on a thread of its own while this one makes
+   the records of what it has handed on, and says and tells all there is
+   to say and tell (the load's listeners draw in the window); without a
+   thread, the reader runs here. */
+static ReadResult read_beside(const NativeFormat* reader, const FileBytes& file, GpsRead* read)
+{
+    Handover h;
+    h.done = false;
+    h.filling.position = 0;
+    std::future<ReadResult> result;
+    try {
+        result = std::async(std::launch::async, read_handing_over, reader, &file, &h);
+    } catch (const std::system_error&) {
+        FixSink sink = {on_begin_track, on_begin_segment, on_fix, on_warning, read};
+        return reader->read(file.bytes.get(), file.size, sink);
+    }
+    EventBatch batch;
+    while (next_batch(&h, &batch)) {
+        for (const ReadEvent& event : batch.events)
+            take_event(read, event);
+        tell_position(read, batch.position);
+    }
+    return result.get();
+}
+
+ReadResult read_gps_file(int fd, long long size, long long limit, const char* format,
+                         const char* source, int* read_error)
+{
+    const NativeFormat* reader = format_named(format);
+    if (reader == nullptr)
+        return ReadResult{false, std::string("no reader of ") + format};
+    FileBytes file;
+    *read_error = read_into_memory(fd, limit, size, &file);
+    /* The reader's walk over the bytes is the longer part: the progress
+       tells it again from the start. */
+    set_load_size(static_cast<long long>(file.size));
+    read_position = 0;
+    GpsRead read = {source, 0, 0};
+    ReadResult result = read_beside(reader, file, &read);
+    tell_position(&read, file.size);
+    if (result.ok && read.fixes == 0)
+        return ReadResult{false, "no track points in it"};
+    return result;
+}

@@ -1,0 +1,42 @@
+/*
+ * gps_reader.h - GPS files read natively into the frame list: GPX, TCX,
+ * KML, IGC, NMEA and FIT, each told by its first bytes.
+ *
+ * The whole file is held in memory while the format's reader (src/formats)
+ * walks it; each track and segment it hands on begins a piece (pieces.h),
+ * each fix is taken as a fix line is (take_read_fix(), track_reader.h),
+ * and each of its warnings is said as "warning: FILE: TEXT".  The load's
+ * progress is told as the file is read into memory and again as the
+ * reader walks it, so that a window stays answering.
+ *
+ * Entry points: FILE_SNIFF_BYTES, starts_like_a_track(), native_format_of(),
+ * read_gps_file().
+ */
+#ifndef KESTRIM_GPS_READER_H
+#define KESTRIM_GPS_READER_H
+
+#include "../formats/fix_sink.h"
+
+#include <cstddef>
+
+enum { FILE_SNIFF_BYTES = 64 * 1024 }; /* the first bytes a file's kind is told by */
+
+/* True when a line among the first bytes of a file begins with D= (white
+   space before it allowed): a track file. */
+bool starts_like_a_track(const char* start, size_t size);
+
+/* The format a native reader reads a file in ("GPX", "TCX", "KML", "IGC",
+   "NMEA", "FIT"), told by its first bytes; null when it is none of them,
+   or when it starts like a track. */
+const char* native_format_of(const char* start, size_t size);
+
+/* Reads the first limit bytes of the file open at fd (to its end, when
+   shorter; size is what it said it holds, 0 when it did not) in format
+   into frames; source names the file in messages.
+   *read_error is the errno of a read that failed (what was read before it
+   is read all the same), else 0.  Not ok when the reader could not read
+   the bytes as its format, or handed on no fix at all. */
+ReadResult read_gps_file(int fd, long long size, long long limit, const char* format,
+                         const char* source, int* read_error);
+
+#endif
