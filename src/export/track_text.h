@@ -20,7 +20,7 @@
 #ifndef KESTRIM_TRACK_TEXT_H
 #define KESTRIM_TRACK_TEXT_H
 
-#include "gps_kind.h"
+#include "../formats/gps_kind.h"
 
 #include <cstddef>
 #include <string>

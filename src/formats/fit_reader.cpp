@@ -556,3 +556,8 @@ ReadResult read_fit(const unsigned char* bytes, size_t size, const FixSink& sink
     }
     return ReadResult{true, ""};
 }
+
+bool looks_like_fit(const char* start, size_t size)
+{
+    return is_header_at(reinterpret_cast<const unsigned char*>(start), size, 0);
+}

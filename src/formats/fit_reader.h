@@ -11,7 +11,7 @@
  * match, or that is cut short, is read as far as its records are whole, with
  * a warning.  Any input is safe: every read is bounds-checked.
  *
- * Entry points: read_fit(), FIT_EPOCH_UNIX.
+ * Entry points: read_fit(), looks_like_fit(), FIT_EPOCH_UNIX.
  */
 #ifndef KESTRIM_FIT_READER_H
 #define KESTRIM_FIT_READER_H
@@ -26,5 +26,8 @@ static const double FIT_EPOCH_UNIX = 631065600.0;
 /* Reads the whole FIT file (or chain of files) in bytes[0, size) into sink.
    Not ok only when the bytes do not begin with a FIT file header. */
 ReadResult read_fit(const unsigned char* bytes, size_t size, const FixSink& sink);
+
+/* The file begins with a FIT file header: its size, then ".FIT" at byte 8. */
+bool looks_like_fit(const char* start, size_t size);
 
 #endif

@@ -7,6 +7,8 @@
  *                          computers) read from their bytes into tracks, segments and fixes
  *   fix_sink.h             what a reader of a GPS file hands on: tracks, segments and fixes,
  *                          in file order
+ *   gps_kind.h             the six kinds of GPS file read natively, told by a name or by the
+ *                          file's first bytes, and each handed to its reader
  *   gpx.h                  GPX 1.0 and 1.1 files read natively
  *   igc_reader.h           the IGC flight recorder file, read natively
  *   kml.h                  KML files read natively: Google Earth's tracks and paths
@@ -26,6 +28,7 @@
 
 #include "fit_reader.h"
 #include "fix_sink.h"
+#include "gps_kind.h"
 #include "gpx.h"
 #include "igc_reader.h"
 #include "kml.h"

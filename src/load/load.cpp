@@ -259,11 +259,12 @@ void load_track_stream(std::istream& in, const char* source)
     load(TrackSource{nullptr, source, &in}, REACH_DRAWING);
 }
 
-/* "296 fixes in 8 tracks, 8 segments", of the frames as read. */
+/* "296 fixes in 8 tracks, 8 segments": the frames, and the tracks and
+   segments as the file has them (a log without a fix is one of them). */
 static std::string pieces_read()
 {
     char fixes[THOUSANDS_BYTES], tracks[THOUSANDS_BYTES], segments[THOUSANDS_BYTES];
-    size_t track_count = frame_tracks().size(), segment_count = frame_segments().size();
+    size_t track_count = tracks_in_file, segment_count = segments_in_file;
     with_thousands(static_cast<long long>(frames.size()), fixes);
     with_thousands(static_cast<long long>(track_count), tracks);
     with_thousands(static_cast<long long>(segment_count), segments);

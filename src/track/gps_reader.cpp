@@ -21,13 +21,8 @@
 #include "../base/load_progress.h"
 #include "../base/messages.h"
 #include "../base/units.h"
-#include "../formats/fit_reader.h"
-#include "../formats/gpx.h"
-#include "../formats/igc_reader.h"
-#include "../formats/kml.h"
-#include "../formats/nmea_reader.h"
+#include "../formats/gps_kind.h"
 #include "../formats/read_position.h"
-#include "../formats/tcx.h"
 
 #include <cerrno>
 #include <chrono>
@@ -42,10 +37,6 @@
 #include <unistd.h>
 #include <vector>
 
-enum {
-    FIT_HEADER_SMALLEST = 12, /* bytes of a FIT file header, at least */
-    FIT_SIGNATURE_AT = 8,     /* where ".FIT" stands in it */
-};
 static const size_t READ_CHUNK_BYTES = 1 << 20; /* read at a time */
 static const size_t EVENTS_PER_BATCH = 4096; /* handed over at once; the progress told after each */
 static const size_t BATCHES_WAITING = 8;     /* at most, before the reader waits */
@@ -69,46 +60,12 @@ bool starts_like_a_track(const char* bytes, size_t size)
     return false;
 }
 
-/* A FIT file begins with its header: its size, then ".FIT" at byte 8. */
-static bool looks_like_fit(const char* start, size_t size)
-{
-    return size >= FIT_HEADER_SMALLEST &&
-           static_cast<unsigned char>(start[0]) >= FIT_HEADER_SMALLEST &&
-           memcmp(start + FIT_SIGNATURE_AT, ".FIT", 4) == 0;
-}
-
-static ReadResult read_fit_text(const char* bytes, size_t size, const FixSink& sink)
-{
-    return read_fit(reinterpret_cast<const unsigned char*>(bytes), size, sink);
-}
-
-/* The formats read natively, in the order they are told apart. */
-static const struct NativeFormat {
-    const char* name;
-    bool (*looks_like)(const char* start, size_t size);
-    ReadResult (*read)(const char* bytes, size_t size, const FixSink& sink);
-} NATIVE_FORMATS[] = {
-    {"FIT", looks_like_fit, read_fit_text}, {"GPX", looks_like_gpx, read_gpx},
-    {"TCX", looks_like_tcx, read_tcx},      {"KML", looks_like_kml, read_kml},
-    {"IGC", looks_like_igc, read_igc},      {"NMEA", looks_like_nmea, read_nmea},
-};
-
-static const NativeFormat* format_named(const char* name)
-{
-    for (const NativeFormat& format : NATIVE_FORMATS)
-        if (strcmp(format.name, name) == 0)
-            return &format;
-    return nullptr;
-}
-
 const char* native_format_of(const char* start, size_t size)
 {
     if (starts_like_a_track(start, size))
         return nullptr;
-    for (const NativeFormat& format : NATIVE_FORMATS)
-        if (format.looks_like(start, size))
-            return format.name;
-    return nullptr;
+    GpsKind kind = gps_kind_of(start, size);
+    return kind != GPS_UNKNOWN ? gps_kind_name(kind) : nullptr;
 }
 
 /* ------------------------------------------------------------ the sink */
@@ -287,10 +244,10 @@ static void queue_warning(void* context, const char* text)
 }
 
 /* On the reader's thread: the whole read, its events handed over. */
-static ReadResult read_handing_over(const NativeFormat* reader, const FileBytes* file, Handover* h)
+static ReadResult read_handing_over(GpsKind kind, const FileBytes* file, Handover* h)
 {
     FixSink sink = {queue_track, queue_segment, queue_fix, queue_warning, h};
-    ReadResult result = reader->read(file->bytes.get(), file->size, sink);
+    ReadResult result = read_gps(kind, file->bytes.get(), file->size, sink);
     hand_over(h);
     std::lock_guard<std::mutex> held(h->lock);
     h->done = true;
@@ -332,17 +289,17 @@ static void take_event(GpsRead* read, const ReadEvent& event)
    the records of what it has handed on, and says and tells all there is
    to say and tell (the load's listeners draw in the window); without a
    thread, the reader runs here. */
-static ReadResult read_beside(const NativeFormat* reader, const FileBytes& file, GpsRead* read)
+static ReadResult read_beside(GpsKind kind, const FileBytes& file, GpsRead* read)
 {
     Handover h;
     h.done = false;
     h.filling.position = 0;
     std::future<ReadResult> result;
     try {
-        result = std::async(std::launch::async, read_handing_over, reader, &file, &h);
+        result = std::async(std::launch::async, read_handing_over, kind, &file, &h);
     } catch (const std::system_error&) {
         FixSink sink = {on_begin_track, on_begin_segment, on_fix, on_warning, read};
-        return reader->read(file.bytes.get(), file.size, sink);
+        return read_gps(kind, file.bytes.get(), file.size, sink);
     }
     EventBatch batch;
     while (next_batch(&h, &batch)) {
@@ -356,8 +313,8 @@ static ReadResult read_beside(const NativeFormat* reader, const FileBytes& file,
 ReadResult read_gps_file(int fd, long long size, long long limit, const char* format,
                          const char* source, int* read_error)
 {
-    const NativeFormat* reader = format_named(format);
-    if (reader == nullptr)
+    GpsKind kind = gps_kind_named(format);
+    if (kind == GPS_UNKNOWN)
         return ReadResult{false, std::string("no reader of ") + format};
     FileBytes file;
     *read_error = read_into_memory(fd, limit, size, &file);
@@ -366,7 +323,7 @@ ReadResult read_gps_file(int fd, long long size, long long limit, const char* fo
     set_load_size(static_cast<long long>(file.size));
     read_position = 0;
     GpsRead read = {source, 0, 0};
-    ReadResult result = read_beside(reader, file, &read);
+    ReadResult result = read_beside(kind, file, &read);
     tell_position(&read, file.size);
     if (result.ok && read.fixes == 0)
         return ReadResult{false, "no track points in it"};

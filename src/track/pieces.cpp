@@ -12,6 +12,13 @@
 std::vector<TrackPiece> track_pieces;     /* filled by the reader */
 std::vector<SegmentPiece> segment_pieces; /* filled by the reader */
 
+size_t tracks_in_file = 0;   /* set by finish_pieces() */
+size_t segments_in_file = 0; /* set by finish_pieces() */
+
+/* The track begun last has its first segment open and still empty: the
+   reader's own first segment of it is that one, not a second. */
+static bool first_segment_open = false;
+
 /* What frame_segments() and frame_tracks() hand out when the table does
    not cover the frames: one piece over all of them. */
 static std::vector<SegmentPiece> whole_segment;
@@ -23,14 +30,22 @@ void begin_track_piece(const char* name, const char* file)
                         segment_pieces.size(), 0};
     track_pieces.push_back(track);
     segment_pieces.push_back(SegmentPiece{frames.size(), 0, track_pieces.size() - 1});
+    first_segment_open = true;
 }
 
 void begin_segment_piece(const char* file)
 {
     if (track_pieces.empty()) {
         begin_track_piece("", file);
+        first_segment_open = false;
         return;
     }
+    bool still_empty = segment_pieces.back().first == frames.size();
+    if (first_segment_open && still_empty) {
+        first_segment_open = false;
+        return;
+    }
+    first_segment_open = false;
     segment_pieces.push_back(SegmentPiece{frames.size(), 0, track_pieces.size() - 1});
 }
 
@@ -72,6 +87,9 @@ void finish_pieces(const char* file)
             ++s.track;
         segment_pieces.insert(segment_pieces.begin(), SegmentPiece{0, 0, 0});
     }
+    tracks_in_file = track_pieces.size();
+    segments_in_file = segment_pieces.size();
+    first_segment_open = false;
     settle_pieces();
 }
 
@@ -127,4 +145,6 @@ void forget_pieces()
     std::vector<SegmentPiece>().swap(segment_pieces);
     whole_segment.clear();
     whole_track.clear();
+    tracks_in_file = segments_in_file = 0;
+    first_segment_open = false;
 }

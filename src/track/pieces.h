@@ -10,10 +10,12 @@
  *
  * A reader calls begin_track_piece() and begin_segment_piece() before the
  * frames they begin, and finish_pieces() at its end; segments and tracks
- * that got no frame are dropped there.  Frames read without any piece
+ * that got no frame are dropped there (and still counted in
+ * tracks_in_file and segments_in_file, as the file has them).  Frames read without any piece
  * (a track file without T= and S lines) are one track of one segment.
  *
  * Entry points: TrackPiece, SegmentPiece, track_pieces, segment_pieces,
+ * tracks_in_file, segments_in_file,
  * begin_track_piece(), begin_segment_piece(), finish_pieces(),
  * frame_segments(), frame_tracks(), segment_of_frame(), forget_pieces().
  */
@@ -39,12 +41,15 @@ struct SegmentPiece {
 
 extern std::vector<TrackPiece> track_pieces;     /* of the load, in file order */
 extern std::vector<SegmentPiece> segment_pieces; /* of the load, in frame order */
+extern size_t tracks_in_file;                    /* as the file has them, those without a fix too */
+extern size_t segments_in_file;                  /* likewise */
 
 /* The next frame begins a new track, and its first segment. */
 void begin_track_piece(const char* name, const char* file);
 
 /* The next frame begins a new segment of the track under way (a first
-   track, unnamed, of file when none has begun). */
+   track, unnamed, of file when none has begun); right after
+   begin_track_piece(), before any frame, it is that track's first. */
 void begin_segment_piece(const char* file);
 
 /* The read is over: each piece's count settled, the empty ones dropped,

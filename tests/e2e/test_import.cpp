@@ -253,8 +253,8 @@ TEST(Import, EveryRealTrackImportsWholeAndOpensInKestrim)
         ASSERT_TRUE(start_kestrim(&run, {track})) << run.viewer.p.out;
         /* Each segment's first and last fixes have no cubic of their own. */
         int segments = runs_of_fixes(text);
-        EXPECT_NE(run.viewer.p.out.find("CubicFrames size = " +
-                                        std::to_string(points - 2 * segments) + "\n"),
+        EXPECT_NE(run.viewer.p.out.find(
+                      "CubicFrames size = " + std::to_string(points - 2 * segments) + "\n"),
                   std::string::npos)
             << name;
         /* Every point of these tracks has an elevation. */

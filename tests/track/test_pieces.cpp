@@ -61,24 +61,30 @@ TEST(Pieces, TrackAndSegmentLinesMakeTheTable)
         std::string text;
         const char* segments;
         const char* tracks;
+        size_t tracks_in_file, segments_in_file; /* empty ones too */
     } cases[] = {
-        {"no piece lines: one track of one segment", fix(0) + fix(1) + fix(2), "0+3@0 ", ":1 "},
+        {"no piece lines: one track of one segment", fix(0) + fix(1) + fix(2), "0+3@0 ", ":1 ", 1,
+         1},
         {"two tracks, the first of two segments",
          "T=Morning\n" + fix(0) + fix(1) + "S\n" + fix(2) + "T=Evening ride \r\n" + fix(3),
-         "0+2@0 2+1@0 3+1@1 ", "Morning:2 Evening ride:1 "},
-        {"empty segments and tracks dropped",
-         "T=empty\nS\nT=full\nS\nS\n" + fix(0) + fix(1) + "S\nT=\n", "0+2@0 ", "full:1 "},
+         "0+2@0 2+1@0 3+1@1 ", "Morning:2 Evening ride:1 ", 2, 3},
+        {"a track's first segment begun again is still its first",
+         "T=a\nS\n" + fix(0) + "S\n" + fix(1), "0+1@0 1+1@0 ", "a:2 ", 1, 2},
+        {"empty segments and tracks dropped, and counted",
+         "T=empty\nS\nT=full\nS\nS\n" + fix(0) + fix(1) + "S\nT=\n", "0+2@0 ", "full:1 ", 3, 5},
         {"fixes before the first track: a track of their own", fix(0) + "T=named\n" + fix(1),
-         "0+1@0 1+1@1 ", ":1 named:1 "},
+         "0+1@0 1+1@1 ", ":1 named:1 ", 2, 2},
         {"a segment before any track begins an unnamed one", "S\n" + fix(0) + "S\n" + fix(1),
-         "0+1@0 1+1@0 ", ":2 "},
+         "0+1@0 1+1@0 ", ":2 ", 1, 2},
         {"lines only like them are no pieces", "Segment\nT name\n" + fix(0) + "S x\n" + fix(1),
-         "0+2@0 ", ":1 "},
+         "0+2@0 ", ":1 ", 1, 1},
     };
     for (const Case& c : cases) {
         read_pieces(c.text);
         EXPECT_EQ(segments_text(), c.segments) << c.what;
         EXPECT_EQ(tracks_text(), c.tracks) << c.what;
+        EXPECT_EQ(tracks_in_file, c.tracks_in_file) << c.what;
+        EXPECT_EQ(segments_in_file, c.segments_in_file) << c.what;
     }
 }
 

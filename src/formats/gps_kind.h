@@ -8,7 +8,7 @@
 #ifndef KESTRIM_GPS_KIND_H
 #define KESTRIM_GPS_KIND_H
 
-#include "../formats/fix_sink.h"
+#include "fix_sink.h"
 
 #include <cstddef>
 
