@@ -11,7 +11,8 @@
  *   track_view  the same load of the same fixes as a track file.
  * Then the ratios the native reader is held to: gpx_stats within twice the
  * floor, gpx_view within twice the floor and the track file's load
- * together.  The floor is the best of three; each load runs in a process
+ * together.  The floor and each load are the best of three, the loads
+ * taking turns at being first; each load runs in a process
  * of its own, so that none is given the memory another one freed.  Beside
  * the wall clock: each load's reading step, and the CPU seconds of each.
  *
@@ -38,7 +39,7 @@
 #include <string>
 #include <vector>
 
-enum { FLOOR_RUNS = 3 };
+enum { FLOOR_RUNS = 3, LOAD_RUNS = 3 }; /* LOAD_RUNS: one round each load is first in */
 
 /* What the floor's handlers keep alive, so that nothing is optimised away. */
 struct FloorSums {
@@ -153,6 +154,15 @@ static LoadSeconds time_load_alone(const char* path, LoadKind kind)
     return took;
 }
 
+/* The quicker of two loads; a failed one counts as the worst. */
+static void keep_best(LoadSeconds* best, const LoadSeconds& took)
+{
+    if (took.whole < 0)
+        best->whole = -1;
+    else if (best->whole > 0 && took.whole < best->whole)
+        *best = took;
+}
+
 int run_gpx_bench(const char* gpx, const char* track)
 {
     double floor = 1e30, floor_cpu = 1e30;
@@ -161,9 +171,22 @@ int run_gpx_bench(const char* gpx, const char* track)
         floor = std::min(floor, time_floor(gpx, &cpu));
         floor_cpu = std::min(floor_cpu, cpu);
     }
-    LoadSeconds stats = time_load_alone(gpx, LOAD_FIGURES);
-    LoadSeconds view = time_load_alone(gpx, LOAD_VIEW);
-    LoadSeconds track_view = time_load_alone(track, LOAD_VIEW);
+    /* The loads take turns, each first in one round, and each keeps its
+       best, as the floor does: the load that comes right after another
+       process let go of its memory reads a third slower here. */
+    LoadSeconds stats = {1e30, 0, 0}, view = {1e30, 0, 0}, track_view = {1e30, 0, 0};
+    const struct {
+        const char* path;
+        LoadKind kind;
+        LoadSeconds* best;
+    } loads[LOAD_RUNS] = {
+        {gpx, LOAD_FIGURES, &stats}, {gpx, LOAD_VIEW, &view}, {track, LOAD_VIEW, &track_view}};
+    for (int round = 0; round < LOAD_RUNS; ++round) {
+        for (int turn = 0; turn < LOAD_RUNS; ++turn) {
+            const auto& load = loads[(round + turn) % LOAD_RUNS];
+            keep_best(load.best, time_load_alone(load.path, load.kind));
+        }
+    }
     report("gpx_floor", floor);
     report("gpx_stats", stats.whole);
     report("gpx_view", view.whole);

@@ -40,6 +40,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <vector>
 
 TrackStatistics track_statistics = {}; /* all zero before a load */
@@ -148,14 +150,49 @@ static void measure_heights(TrackStatistics* s)
         measure_segment_heights(segment, s);
 }
 
+/* Below this many frames one thread measures every step sooner than a
+   second one starts. */
+static const size_t FRAMES_WORTH_A_HELPER = 100000;
+
+static void measure_steps_between(size_t from, size_t to, Step* steps)
+{
+    for (size_t i = from; i < to; ++i)
+        steps[i] = fix_step(i - 1, i);
+}
+
+/* steps[i]: from frame i - 1 to frame i (i from 1), the later half
+   measured on another thread on a long track, since a million geodesics
+   take 0.4 s; summed afterwards in frame order, to the same last bit. */
+static std::vector<Step> steps_of_frames()
+{
+    size_t n = frames.size();
+    std::vector<Step> steps(n);
+    if (n < 2)
+        return steps;
+    size_t middle = n >= FRAMES_WORTH_A_HELPER ? n / 2 : n;
+    std::future<void> later;
+    if (middle < n) {
+        try {
+            later = std::async(std::launch::async, measure_steps_between, middle, n, steps.data());
+        } catch (const std::exception&) {
+            middle = n;
+        }
+    }
+    measure_steps_between(1, middle, steps.data());
+    if (later.valid())
+        later.get();
+    return steps;
+}
+
 /* Distance and moving time from the steps of one segment, and its top
    speed (NaN without a step of time). */
-static double measure_segment_steps(const SegmentPiece& segment, TrackStatistics* s)
+static double measure_segment_steps(const SegmentPiece& segment, const std::vector<Step>& steps,
+                                    TrackStatistics* s)
 {
     std::vector<double> speeds; /* metres a second of each step of time */
     speeds.reserve(segment.count);
     for (size_t i = segment.first + 1; i < segment.first + segment.count; ++i) {
-        Step step = fix_step(i - 1, i);
+        const Step& step = steps[i];
         s->metres += step.metres;
         if (std::isnan(step.speed))
             continue;
@@ -171,8 +208,9 @@ static double measure_segment_steps(const SegmentPiece& segment, TrackStatistics
 /* Distance, moving time and top speed from the steps of each segment. */
 static void measure_steps(TrackStatistics* s)
 {
+    std::vector<Step> steps = steps_of_frames();
     for (const SegmentPiece& segment : frame_segments())
-        s->top_speed = fmax(s->top_speed, measure_segment_steps(segment, s));
+        s->top_speed = fmax(s->top_speed, measure_segment_steps(segment, steps, s));
 }
 
 /* The frames with a time, the first and last of those times, and the
