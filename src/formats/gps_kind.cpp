@@ -16,10 +16,6 @@
 #include <cstring>
 #include <strings.h>
 
-/* The content is told from the start of a file: an IGC header runs to
-   some kilobytes before its first fix. */
-static const size_t LOOK_BYTES = 65536;
-
 static ReadResult read_fit_text(const char* bytes, size_t size, const FixSink& sink)
 {
     return read_fit(reinterpret_cast<const unsigned char*>(bytes), size, sink);
@@ -66,7 +62,7 @@ const char* gps_kind_name(GpsKind kind)
 
 GpsKind gps_kind_of(const char* bytes, size_t size)
 {
-    size_t look = std::min(size, LOOK_BYTES);
+    size_t look = std::min(size, static_cast<size_t>(GPS_KIND_BYTES));
     for (const KindEntry& k : KINDS)
         if (k.looks_like(bytes, look))
             return k.kind;

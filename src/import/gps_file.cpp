@@ -126,9 +126,9 @@ static Reading how_to_read(const char* path)
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return ASK_THE_CONVERTER;
-    static char start[FILE_SNIFF_BYTES];
+    static char start[GPS_KIND_BYTES];
     ssize_t got = 0, n = 0;
-    while (got < FILE_SNIFF_BYTES && (n = read(fd, start + got, FILE_SNIFF_BYTES - got)) > 0)
+    while (got < GPS_KIND_BYTES && (n = read(fd, start + got, GPS_KIND_BYTES - got)) > 0)
         got += n;
     close(fd);
     if (n < 0)

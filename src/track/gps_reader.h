@@ -9,17 +9,16 @@
  * progress is told as the file is read into memory and again as the
  * reader walks it, so that a window stays answering.
  *
- * Entry points: FILE_SNIFF_BYTES, starts_like_a_track(), native_format_of(),
+ * Entry points: starts_like_a_track(), native_format_of(),
  * read_gps_file().
  */
 #ifndef KESTRIM_GPS_READER_H
 #define KESTRIM_GPS_READER_H
 
 #include "../formats/fix_sink.h"
+#include "../formats/gps_kind.h" /* GPS_KIND_BYTES: the start a kind is told by */
 
 #include <cstddef>
-
-enum { FILE_SNIFF_BYTES = 64 * 1024 }; /* the first bytes a file's kind is told by */
 
 /* True when a line among the first bytes of a file begins with D= (white
    space before it allowed): a track file. */

@@ -157,7 +157,7 @@ static int open_regular_file(const char* path, const char* name, long long* size
    for a track file, or any file read as lines. */
 static const char* native_format_of_file(int fd)
 {
-    static char start[FILE_SNIFF_BYTES];
+    static char start[GPS_KIND_BYTES];
     ssize_t got;
     while ((got = pread(fd, start, sizeof start, 0)) < 0 && errno == EINTR)
         continue;

@@ -80,11 +80,12 @@ TEST(OpenDirectly, EverySharedGpxOpensWithTheFixesAndCentreOfItsImport)
         std::string name = file.substr(0, file.size() - 4);
         std::string gpx = shared_track(file);
         std::string track = dir.path + "/" + name + ".track", err;
-        ASSERT_TRUE(
-            e2e_run(nullptr, {build_path("kestrim-import"), gpx, "-o", track}, 120, nullptr, &err))
+        /* Both through gpsbabel (read natively otherwise: test_native_read.cpp),
+           whose GPX rounds heights to the millimetre before the track's tenth. */
+        ASSERT_TRUE(e2e_run(nullptr, {build_path("kestrim-import"), "-f", "gpx", gpx, "-o", track},
+                            120, nullptr, &err))
             << err;
         std::string imported = open_and_quit(track, tmp.path);
-        /* Converted as the import is (read natively otherwise: test_native_read.cpp). */
         std::string direct = open_and_quit(gpx, tmp.path, {"--format", "gpx"});
         /* Its own name in every message, and the same figures. */
         std::string expected = load_messages(imported);
