@@ -309,19 +309,14 @@ void take_read_fix(const FixReading& fix, const char* source, long long number)
     take_fix(fix, FixOrigin{source, number, true}, nullptr);
 }
 
-/* The fields of a fix line that is no number, or null when all are. */
+/* The fields only a fix line has that are no number, or null when they
+   are; its place is checked as any fix's (wrong_reading()). */
 static const char* wrong_field(const FixFields& fix)
 {
     if (!std::isfinite(fix.seconds))
         return "no finite seconds";
-    if (!std::isfinite(fix.latitude))
-        return "no finite latitude";
-    if (!std::isfinite(fix.longitude))
-        return "no finite longitude";
     if (!std::isfinite(fix.speed))
         return "no finite speed";
-    if (fabs(fix.latitude) > LATITUDE_LIMIT)
-        return "a latitude beyond 90 degrees";
     return nullptr;
 }
 

@@ -46,12 +46,6 @@ Ran run_kestrim(const std::vector<std::string>& args)
     return ran;
 }
 
-std::string last_line(const std::string& out)
-{
-    std::vector<std::string> lines = e2e_lines(out);
-    return lines.empty() ? "" : lines.back();
-}
-
 std::string without_commas(std::string digits)
 {
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
@@ -79,7 +73,7 @@ TEST(NativeRead, EverySharedGpxAgreesWithItsConversionByGpsbabel)
         /* The one line after the block: the same fixes, each route named. */
         std::string fixes = e2e_labelled(native.out, "fixes");
         fixes = fixes.substr(0, fixes.find(' '));
-        std::string read = last_line(native.out), by_gpsbabel = last_line(converted.out);
+        std::string read = e2e_last_line(native.out), by_gpsbabel = e2e_last_line(converted.out);
         std::string read_head = "read " + gpx + " (GPX): ";
         std::string converted_head = "converted " + gpx + " (GPX) with gpsbabel: ";
         ASSERT_EQ(read.compare(0, read_head.size(), read_head), 0) << read;

@@ -201,12 +201,6 @@ CommandRun run_screenshot(const std::vector<std::string>& display_env, const std
     return run;
 }
 
-std::string last_line(const std::string& text)
-{
-    std::vector<std::string> lines = e2e_lines(text);
-    return lines.empty() ? "" : lines.back();
-}
-
 TEST(ScreenshotCommand, DrawsTheSameStartViewWithOrWithoutADisplayAndLeavesNothing)
 {
     E2eDisplayGuard shared;
@@ -230,7 +224,7 @@ TEST(ScreenshotCommand, DrawsTheSameStartViewWithOrWithoutADisplayAndLeavesNothi
         CommandRun run = run_screenshot(c.display_env, tmp.path,
                                         {"--screenshot", out, sample_track()}, c.display);
         EXPECT_EQ(run.code, 0) << c.label << "\n" << run.out << run.err;
-        EXPECT_EQ(last_line(run.out), "picture written to " + out) << c.label;
+        EXPECT_EQ(e2e_last_line(run.out), "picture written to " + out) << c.label;
         E2eImage picture;
         ASSERT_TRUE(e2e_read_png(out, &picture)) << c.label;
         EXPECT_EQ(picture.width, WINDOW_SIZE) << c.label;
@@ -339,7 +333,7 @@ TEST(ScreenshotCommand, WhatCannotBeDoneIsSaidInALineAndExits1)
         CommandRun run =
             run_screenshot({"-u", "DISPLAY"}, tmp.path, {"--screenshot", c.out, c.track});
         EXPECT_EQ(run.code, 1) << c.label << "\n" << run.out;
-        EXPECT_EQ(last_line(run.out), c.said) << c.label;
+        EXPECT_EQ(e2e_last_line(run.out), c.said) << c.label;
         EXPECT_EQ(run.out.find("picture written"), std::string::npos) << c.label;
         /* Neither the picture nor a part of it. */
         EXPECT_EQ(e2e_entries(dir.path), std::vector<std::string>{"a-file"}) << c.label;
@@ -442,7 +436,7 @@ TEST(ScreenshotCommand, NeverReplacesTheTrackNorWhatIsNotAFileAndAnyOtherFileOnl
     CommandRun forced =
         run_screenshot({"-u", "DISPLAY"}, tmp.path, {"--force", "--screenshot", gpx, track});
     EXPECT_EQ(forced.code, 0) << forced.out;
-    EXPECT_EQ(last_line(forced.out), "picture written to " + gpx);
+    EXPECT_EQ(e2e_last_line(forced.out), "picture written to " + gpx);
     EXPECT_EQ(e2e_read_file(gpx).compare(0, PNG_SIGNATURE.size(), PNG_SIGNATURE), 0)
         << "with --force, the file is replaced by the picture";
     EXPECT_EQ(e2e_read_file(track), e2e_read_file(sample_track()));
@@ -529,7 +523,8 @@ TEST_P(EndedDuringTheLoad, LeavesNoPartOfThePictureAndIsNoSuccess)
     } else {
         EXPECT_EQ(code, 1);
         std::string said = "kestrim: cannot write " + out + ": ";
-        EXPECT_EQ(last_line(run.viewer.p.out).compare(0, said.size(), said), 0) << run.viewer.p.out;
+        EXPECT_EQ(e2e_last_line(run.viewer.p.out).compare(0, said.size(), said), 0)
+            << run.viewer.p.out;
     }
     std::string err = e2e_stderr(run.viewer.p);
     EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
@@ -558,7 +553,7 @@ TEST_F(LongScreenshot, RunningOutOfMemoryLeavesNoPartOfThePicture)
     int code = -1;
     ASSERT_TRUE(e2e_wait_exit(&run.viewer.p, LONG_SECONDS, &code)) << run.viewer.p.out;
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(last_line(run.viewer.p.out).compare(0, 22, "not enough memory for "), 0)
+    EXPECT_EQ(e2e_last_line(run.viewer.p.out).compare(0, 22, "not enough memory for "), 0)
         << run.viewer.p.out;
     EXPECT_EQ(e2e_entries(pictures.path), std::vector<std::string>{});
 }
@@ -575,7 +570,7 @@ TEST_F(LongScreenshot, AFileMadeDuringTheLoadIsCheckedBeforeItIsReplaced)
     int code = -1;
     ASSERT_TRUE(e2e_wait_exit(&run.viewer.p, LONG_SECONDS, &code)) << run.viewer.p.out;
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(last_line(run.viewer.p.out),
+    EXPECT_EQ(e2e_last_line(run.viewer.p.out),
               "kestrim: cannot write " + out +
                   ": it is not a PNG picture: give --force to replace it");
     EXPECT_EQ(described(pictures.path),

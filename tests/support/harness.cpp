@@ -1110,6 +1110,12 @@ std::vector<std::string> e2e_lines(const std::string& text)
     return lines;
 }
 
+std::string e2e_last_line(const std::string& text)
+{
+    std::vector<std::string> lines = e2e_lines(text);
+    return lines.empty() ? "" : lines.back();
+}
+
 std::string e2e_labelled(const std::string& text, const std::string& name)
 {
     std::istringstream in(text);

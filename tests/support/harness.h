@@ -160,6 +160,9 @@ void e2e_sleep(double seconds);
 /* The lines of text, without their line ends. */
 std::vector<std::string> e2e_lines(const std::string& text);
 
+/* The last of them; "" for a text without a line. */
+std::string e2e_last_line(const std::string& text);
+
 /* The whole of a file, bytes as they are; "" when it cannot be read. */
 std::string e2e_read_file(const std::string& path);
 
