@@ -33,6 +33,7 @@ usr/share/doc/kestrim/copyright
 usr/share/icons/hicolor/scalable/apps/kestrim.svg
 usr/share/kestrim/kestrim.style
 usr/share/kestrim/walk-short.track
+usr/share/man/man1/kestrim-convert.1.gz
 usr/share/man/man1/kestrim-import.1.gz
 usr/share/man/man1/kestrim.1.gz
 usr/share/metainfo/io.github.kestrim.Kestrim.metainfo.xml
@@ -61,8 +62,10 @@ check_destdir_install() {
   while read -r path; do
     case $(readlink "$path") in /* | *..*) fail "${path#"$root"} links outside: $(readlink "$path")" ;; esac
   done < <(find "$root" -type l)
-  [ "$(readlink -f "$root/usr/share/man/man1/kestrim-import.1.gz")" = "$root/usr/share/man/man1/kestrim.1.gz" ] ||
-    fail "kestrim-import.1.gz is not the page of kestrim"
+  for program in kestrim-import kestrim-convert; do
+    [ "$(readlink -f "$root/usr/share/man/man1/$program.1.gz")" = "$root/usr/share/man/man1/kestrim.1.gz" ] ||
+      fail "$program.1.gz is not the page of kestrim"
+  done
   gzip -t "$root/usr/share/man/man1/kestrim.1.gz" || fail "kestrim.1.gz is no gzip file"
   cmp -s <(gzip -dc "$root/usr/share/man/man1/kestrim.1.gz") "$repo/docs/kestrim.1" ||
     fail "kestrim.1.gz is not docs/kestrim.1"

@@ -47,7 +47,8 @@ check_files() {
   for path in /usr/bin/kestrim /usr/bin/kestrim-import /usr/bin/kestrim-convert \
     /usr/share/kestrim/kestrim.style \
     /usr/share/kestrim/walk-short.track /usr/share/man/man1/kestrim.1.gz \
-    /usr/share/man/man1/kestrim-import.1.gz /usr/share/applications/kestrim.desktop \
+    /usr/share/man/man1/kestrim-import.1.gz /usr/share/man/man1/kestrim-convert.1.gz \
+    /usr/share/applications/kestrim.desktop \
     /usr/share/icons/hicolor/scalable/apps/kestrim.svg /usr/share/mime/packages/kestrim.xml \
     /usr/share/metainfo/io.github.kestrim.Kestrim.metainfo.xml \
     /usr/share/doc/kestrim/copyright; do

@@ -28,11 +28,13 @@ add_custom_command(
   VERBATIM)
 add_custom_target(compressed_docs ALL
   DEPENDS ${KESTRIM_GZIP_DIR}/kestrim.1.gz ${KESTRIM_GZIP_DIR}/changelog.gz)
-# kestrim-import is documented in the same page.
-file(CREATE_LINK kestrim.1.gz ${KESTRIM_GZIP_DIR}/kestrim-import.1.gz SYMBOLIC)
+# kestrim-import and kestrim-convert are documented in the same page.
+foreach(program kestrim-import kestrim-convert)
+  file(CREATE_LINK kestrim.1.gz ${KESTRIM_GZIP_DIR}/${program}.1.gz SYMBOLIC)
+endforeach()
 
 install(FILES ${KESTRIM_GZIP_DIR}/kestrim.1.gz ${KESTRIM_GZIP_DIR}/kestrim-import.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+        ${KESTRIM_GZIP_DIR}/kestrim-convert.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/walk-short.track DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrim)
 install(FILES ${KESTRIM_PACKAGING_DIR}/kestrim.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
