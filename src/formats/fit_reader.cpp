@@ -426,6 +426,14 @@ static size_t read_definition(const unsigned char* p, const unsigned char* end, 
     return length;
 }
 
+/* A record at byte at that runs past the end of the data, said unless
+   the data ends where the file was cut, which is said already. */
+static void say_runs_past(const FixSink& sink, size_t at, bool cut)
+{
+    if (!cut)
+        warn(sink, "FIT: the record at byte %zu runs past the end of the data: read past", at);
+}
+
 /* Reads the records in [p, end); a record that runs past end, or a data
    message of a type never defined, ends the reading (warned unless the end
    is where the file was cut, which is warned already). */
@@ -448,11 +456,7 @@ static void read_records(FitFile* file, const unsigned char* start, const unsign
                 return;
             }
             if (static_cast<size_t>(end - p) < 1 + def.size) {
-                if (!cut)
-                    warn(sink,
-                         "FIT: the record at byte %zu runs past the end of the data: read "
-                         "past",
-                         at);
+                say_runs_past(sink, at, cut);
                 return;
             }
             read_data_message(file, FitMessage{&def, p + 1}, compressed, header & 0x1F);
@@ -467,11 +471,7 @@ static void read_records(FitFile* file, const unsigned char* start, const unsign
             }
             size_t length = read_definition(p, end, &file->local[header & 0xF]);
             if (length == 0) {
-                if (!cut)
-                    warn(sink,
-                         "FIT: the record at byte %zu runs past the end of the data: read "
-                         "past",
-                         at);
+                say_runs_past(sink, at, cut);
                 return;
             }
             p += length;
