@@ -133,6 +133,7 @@ static void begin_load()
 static void read_set(const TrackSource& source)
 {
     *source.reads = read_track_set(*source.set, source.format);
+    look_from_above(true);
     say_files_read(*source.reads);
     say(ORIGINAL_READING_COORDINATES, source.name);
     widen_bounds_over_frames();

@@ -9,19 +9,34 @@
  * of the whole set.  What a file's read says is kept, so that a file that
  * cannot be read gets one line, not the several its read said.
  *
- * Entry points: read_track_set(), say_files_read(), say_read_lines(), files_opened().
+ * The files are read on the machine's cores: helper threads read and
+ * walk the GPS files ahead (walk_gps_file(), gps_reader.h), each into a
+ * list of what its reader handed on, while the load takes them in file
+ * order, as the batches of a single file's reader are taken; so the
+ * frames are the same, in the same order, however many helpers there are.
+ *
+ * Entry points: read_track_set(), say_files_read(), say_read_lines(), files_opened();
+ * set_readers (load_hooks.h).
  */
 #include "track_set.h"
 
 #include "load.h"
+#include "load_hooks.h"
 
+#include "../base/load_progress.h"
 #include "../base/messages.h"
 #include "../import/gps_file.h"
+#include "../track/gps_reader.h"
 #include "../track/track_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 /* The lists the reader filled, moved into the file's own. */
 static void take_lists(FileRead* read)
@@ -168,11 +183,110 @@ static void put_together(std::vector<FileRead>* reads)
     }
 }
 
+/* ------------------------------------------------------------ walking ahead */
+
+unsigned set_readers = 0;
+
+enum { WALK_WAIT_MS = 50 }; /* between two reports while a file's walk is awaited */
+
+/* The files of a set walked ahead by helper threads, each file's walk
+   taken by the load in file order.  The helpers keep at most two walks a
+   helper ahead of the load, so that what waits stays a few files'. */
+struct Walks {
+    const std::vector<SetFile>* files;
+    std::vector<WalkedGpsFile> walked;
+    std::vector<char> done;
+    size_t next;   /* the next file a helper walks */
+    size_t taken;  /* the files the load has taken */
+    size_t ahead;  /* walks kept at most beyond taken */
+    std::mutex lock;
+    std::condition_variable changed;
+};
+
+static void walk_files(Walks* w)
+{
+    std::unique_lock<std::mutex> held(w->lock);
+    for (;;) {
+        w->changed.wait(held, [w] {
+            return w->next >= w->files->size() || w->next < w->taken + w->ahead;
+        });
+        if (w->next >= w->files->size())
+            return;
+        size_t k = w->next++;
+        held.unlock();
+        walk_gps_file((*w->files)[k].path.c_str(), &w->walked[k]);
+        held.lock();
+        w->done[k] = 1;
+        w->changed.notify_all();
+    }
+}
+
+/* The walk of file k, once a helper is done with it; the load's
+   listeners told meanwhile, so that a window stays answering. */
+static const WalkedGpsFile* walk_of(Walks* w, size_t k)
+{
+    std::unique_lock<std::mutex> held(w->lock);
+    while (!w->changed.wait_for(held, std::chrono::milliseconds(WALK_WAIT_MS),
+                                [w, k] { return w->done[k] != 0; })) {
+        held.unlock();
+        report_load_waiting();
+        held.lock();
+    }
+    return &w->walked[k];
+}
+
+/* File k taken: its walk let go, and room for one more ahead. */
+static void walk_taken(Walks* w, size_t k)
+{
+    std::lock_guard<std::mutex> held(w->lock);
+    std::vector<ReadEvent>().swap(w->walked[k].events);
+    w->taken = k + 1;
+    w->changed.notify_all();
+}
+
+/* How many helpers walk the files ahead: one a core, no more than files. */
+static unsigned helpers_for(size_t files)
+{
+    unsigned readers = set_readers != 0 ? set_readers : std::thread::hardware_concurrency();
+    if (readers <= 1 || files < 2)
+        return 0;
+    return static_cast<unsigned>(std::min<size_t>(readers, files));
+}
+
+/* Each file in turn, walked ahead by the helpers where there are any. */
+static void read_files(const std::vector<SetFile>& files, const char* format,
+                       std::vector<FileRead>* reads)
+{
+    unsigned helpers = helpers_for(files.size());
+    Walks w;
+    w.files = &files;
+    w.walked.resize(helpers > 0 ? files.size() : 0);
+    w.done.assign(w.walked.size(), 0);
+    w.next = w.taken = 0;
+    w.ahead = 2 * static_cast<size_t>(helpers);
+    std::vector<std::thread> threads;
+    for (unsigned h = 0; h < helpers; ++h) {
+        try {
+            threads.emplace_back(walk_files, &w);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    for (size_t k = 0; k < files.size(); ++k) {
+        offer_walked_gps_file(threads.empty() ? nullptr : walk_of(&w, k));
+        read_one(files[k], format, &(*reads)[k]);
+        offer_walked_gps_file(nullptr);
+        if (!threads.empty())
+            walk_taken(&w, k);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 std::vector<FileRead> read_track_set(const std::vector<SetFile>& files, const char* format)
 {
     std::vector<FileRead> reads(files.size());
-    for (size_t k = 0; k < files.size(); ++k)
-        read_one(files[k], format, &reads[k]);
+    read_files(files, format, &reads);
     put_together(&reads);
     return reads;
 }

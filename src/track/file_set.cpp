@@ -3,7 +3,7 @@
  *
  * Each folder is known by its device and inode, so that one reached
  * again (through a link, or a link to a folder above it) is not walked
- * twice.  Entries are taken in byte order of their names, so that a set
+ * twice, and a file met again is read once.  Entries are taken in byte order of their names, so that a set
  * is the same set in the same order wherever it is walked.  A file is
  * opened without blocking and only its first bytes are read to tell it.
  *
@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <utility>
 
+/* The folders and files met so far, by device and inode. */
 typedef std::set<std::pair<dev_t, ino_t>> FoldersSeen;
 
 bool is_folder(const char* path)
@@ -78,7 +79,8 @@ static void take_entry(const std::string& path, FoldersSeen* seen, std::vector<S
     if (S_ISDIR(s.st_mode)) {
         if (seen->insert(std::make_pair(s.st_dev, s.st_ino)).second)
             walk_folder(path, seen, files);
-    } else if (S_ISREG(s.st_mode) && is_gps_file(path.c_str())) {
+    } else if (S_ISREG(s.st_mode) && is_gps_file(path.c_str()) &&
+               seen->insert(std::make_pair(s.st_dev, s.st_ino)).second) {
         files->push_back(SetFile{path, false});
     }
 }
@@ -101,10 +103,12 @@ std::vector<SetFile> gather_files(const std::vector<const char*>& paths)
     FoldersSeen seen;
     for (const char* path : paths) {
         struct stat s;
-        if (stat(path, &s) == 0 && S_ISDIR(s.st_mode)) {
-            if (seen.insert(std::make_pair(s.st_dev, s.st_ino)).second)
+        bool there = stat(path, &s) == 0;
+        bool first_time = !there || seen.insert(std::make_pair(s.st_dev, s.st_ino)).second;
+        if (there && S_ISDIR(s.st_mode)) {
+            if (first_time)
                 walk_folder(path, &seen, &files);
-        } else {
+        } else if (first_time) {
             files.push_back(SetFile{path, true});
         }
     }

@@ -7,7 +7,8 @@
  * file in a folder is passed over without a word (a file named on the
  * command line is always taken: its open decides).  Subfolders are
  * walked once each, however many links lead to them, so that a link
- * back up the tree is no loop; a link that leads nowhere is passed over.
+ * back up the tree is no loop, and each file is taken once however it is
+ * reached; a link that leads nowhere is passed over.
  *
  * Entry points: SetFile, gather_files(), is_folder(), is_gps_file().
  */
