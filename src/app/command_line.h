@@ -54,7 +54,7 @@ enum CommandAction {
 
 struct CommandLine {
     CommandAction action;
-    const char* path;           /* the first file or folder to show; null when none was given */
+    const char* path;               /* the first file or folder to show; null when none was given */
     std::vector<const char*> paths; /* every one, in order */
     const char* format;         /* --format NAME: the gpsbabel format of path; null: found out */
     Units units;                /* --units NAME: of all figures shown; metric by default */

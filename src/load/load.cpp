@@ -283,8 +283,8 @@ std::vector<FileRead> load_track_set(const std::vector<SetFile>& files, const ch
     return reads;
 }
 
-std::vector<FileRead> load_track_set_figures(const std::vector<SetFile>& files,
-                                             const char* format, const char* name)
+std::vector<FileRead> load_track_set_figures(const std::vector<SetFile>& files, const char* format,
+                                             const char* name)
 {
     std::vector<FileRead> reads;
     load(TrackSource{nullptr, name, nullptr, &files, format, &reads}, REACH_FIGURES);
@@ -309,8 +309,8 @@ static std::string pieces_read(size_t fix_total, size_t track_count, size_t segm
            (segment_count == 1 ? " segment" : " segments");
 }
 
-void say_pieces_read(const char* name, const char* format, const char* converted_kind,
-                     size_t fixes, size_t tracks, size_t segments)
+void say_pieces_read(const char* name, const char* format, const char* converted_kind, size_t fixes,
+                     size_t tracks, size_t segments)
 {
     if (format == nullptr)
         return;

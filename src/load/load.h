@@ -44,8 +44,8 @@ std::vector<FileRead> load_track_set(const std::vector<SetFile>& files, const ch
                                      const char* name);
 
 /* The same for the figures alone, as load_track_figures(). */
-std::vector<FileRead> load_track_set_figures(const std::vector<SetFile>& files,
-                                             const char* format, const char* name);
+std::vector<FileRead> load_track_set_figures(const std::vector<SetFile>& files, const char* format,
+                                             const char* name);
 
 /* The one line of what the last load read:
      read ride.gpx (GPX): 3,453 fixes in 1 track, 2 segments
@@ -56,7 +56,7 @@ void say_file_read(const char* name, const char* converted_kind);
 
 /* The same line for one file of a set, of what its read left: nothing
    when format is null. */
-void say_pieces_read(const char* name, const char* format, const char* converted_kind,
-                     size_t fixes, size_t tracks, size_t segments);
+void say_pieces_read(const char* name, const char* format, const char* converted_kind, size_t fixes,
+                     size_t tracks, size_t segments);
 
 #endif

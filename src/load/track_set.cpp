@@ -196,9 +196,9 @@ struct Walks {
     const std::vector<SetFile>* files;
     std::vector<WalkedGpsFile> walked;
     std::vector<char> done;
-    size_t next;   /* the next file a helper walks */
-    size_t taken;  /* the files the load has taken */
-    size_t ahead;  /* walks kept at most beyond taken */
+    size_t next;  /* the next file a helper walks */
+    size_t taken; /* the files the load has taken */
+    size_t ahead; /* walks kept at most beyond taken */
     std::mutex lock;
     std::condition_variable changed;
 };
@@ -207,9 +207,8 @@ static void walk_files(Walks* w)
 {
     std::unique_lock<std::mutex> held(w->lock);
     for (;;) {
-        w->changed.wait(held, [w] {
-            return w->next >= w->files->size() || w->next < w->taken + w->ahead;
-        });
+        w->changed.wait(
+            held, [w] { return w->next >= w->files->size() || w->next < w->taken + w->ahead; });
         if (w->next >= w->files->size())
             return;
         size_t k = w->next++;

@@ -366,7 +366,8 @@ static GpsKind native_kind_of_file(int fd)
     ssize_t got;
     while ((got = pread(fd, start.get(), GPS_KIND_BYTES, 0)) < 0 && errno == EINTR)
         continue;
-    const char* format = got > 0 ? native_format_of(start.get(), static_cast<size_t>(got)) : nullptr;
+    const char* format =
+        got > 0 ? native_format_of(start.get(), static_cast<size_t>(got)) : nullptr;
     return format != nullptr ? gps_kind_named(format) : GPS_UNKNOWN;
 }
 
@@ -399,8 +400,8 @@ void offer_walked_gps_file(const WalkedGpsFile* walked)
 
 /* What the offered walk handed on, taken as its reader's thread would
    have handed it over; null when no walk of this file is offered. */
-static bool take_offered(long long size, const char* format, const char* source,
-                         int* read_error, ReadResult* result, long long* fixes)
+static bool take_offered(long long size, const char* format, const char* source, int* read_error,
+                         ReadResult* result, long long* fixes)
 {
     const WalkedGpsFile* walked = offered;
     if (walked == nullptr || !walked->walked || walked->format != format ||
