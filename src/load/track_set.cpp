@@ -45,6 +45,10 @@ static void take_lists(FileRead* read)
     read->full.swap(frame_fixes);
     read->tracks.swap(track_pieces);
     read->segments.swap(segment_pieces);
+    /* Without the room the lists grew into, which the set would hold
+       until it is put together. */
+    read->frames.shrink_to_fit();
+    read->full.shrink_to_fit();
     read->fixes = read->frames.size();
     read->tracks_in_file = tracks_in_file;
     read->segments_in_file = segments_in_file;
@@ -169,17 +173,24 @@ static void put_together(std::vector<FileRead>* reads)
         fixes += read.fixes;
     frames.reserve(fixes);
     frame_fixes.reserve(fixes);
+    /* A file's own lists are let go once its last track is appended, so
+       that the set is not held twice. */
+    std::vector<size_t> left(reads->size());
+    for (size_t f = 0; f < reads->size(); ++f)
+        left[f] = (*reads)[f].tracks.size();
     for (size_t k = 0; k < shown.size(); ++k) {
         FileRead& read = (*reads)[shown[k].file];
         if (read.first_shown == SIZE_MAX)
             read.first_shown = k;
         append_track(read, read.tracks[shown[k].track]);
+        if (--left[shown[k].file] == 0) {
+            TrackList().swap(read.frames);
+            std::vector<FrameFix>().swap(read.full);
+        }
     }
-    for (FileRead& read : *reads) {
+    for (const FileRead& read : *reads) {
         tracks_in_file += read.tracks_in_file;
         segments_in_file += read.segments_in_file;
-        TrackList().swap(read.frames);
-        std::vector<FrameFix>().swap(read.full);
     }
 }
 
@@ -190,7 +201,7 @@ unsigned set_readers = 0;
 enum { WALK_WAIT_MS = 50 }; /* between two reports while a file's walk is awaited */
 
 /* The files of a set walked ahead by helper threads, each file's walk
-   taken by the load in file order.  The helpers keep at most two walks a
+   taken by the load in file order.  The helpers keep at most one walk a
    helper ahead of the load, so that what waits stays a few files'. */
 struct Walks {
     const std::vector<SetFile>* files;
@@ -262,7 +273,7 @@ static void read_files(const std::vector<SetFile>& files, const char* format,
     w.walked.resize(helpers > 0 ? files.size() : 0);
     w.done.assign(w.walked.size(), 0);
     w.next = w.taken = 0;
-    w.ahead = 2 * static_cast<size_t>(helpers);
+    w.ahead = helpers;
     std::vector<std::thread> threads;
     for (unsigned h = 0; h < helpers; ++h) {
         try {
