@@ -2,11 +2,14 @@
  * test_track_set.cpp - a set of files read as one: the tracks in the
  * order they began, then by file name, those without a time last; and
  * the same frames, fixes and pieces whether the files are walked ahead
- * on helper threads or read one after the other.
+ * on helper threads or read one after the other; heights filled in only
+ * from a fix of the same file.
  */
 #include "support/harness.h"
 
 #include "load/forget.h"
+#include "figures/statistics.h"
+#include "load/load.h"
 #include "load/load_hooks.h"
 #include "load/track_set.h"
 #include "track/frame_fixes.h"
@@ -141,6 +144,33 @@ TEST(TrackSet, FilesWalkedAheadOnHelpersGiveTheFramesOfOneReadAfterTheOther)
         }
         EXPECT_EQ(differing, 0u) << readers << " readers: to the last bit";
     }
+}
+
+TEST(TrackSet, AFileWithoutHeightsTakesNoneFromAnotherFile)
+{
+    E2eTempDir dir("kestrim-set");
+    const std::string high = dir.path + "/high.gpx", flat = dir.path + "/flat.track";
+    write_gpx(high, gpx_track("high", MAY_1, 46.0, 5));
+    /* One fix of its own with an altitude, the rest without: they take it. */
+    std::ofstream(flat) << "T=flat\nD=2023-05-02T08:00:00,P=-16.8 179.9,V=1.0\n"
+                           "D=2023-05-02T08:01:00,P=-16.801 179.9,V=1.0\n";
+    std::string mixed = dir.path + "/mixed.track";
+    std::ofstream(mixed) << "T=mixed\nD=2023-05-03T08:00:00,P=61.2 -149.9,V=1.0\n"
+                            "D=2023-05-03T08:01:00,P=61.201 -149.9,V=1.0,A=50\n"
+                            "D=2023-05-03T08:02:00,P=61.202 -149.9,V=1.0\n";
+    forget_track();
+    testing::internal::CaptureStdout();
+    load_track_set_figures({{high, true}, {flat, true}, {mixed, true}}, nullptr, "set");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(frames.size(), 10u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_FALSE(std::isnan(frames[i]->altitude)) << i;
+    EXPECT_TRUE(std::isnan(frames[5]->altitude));
+    EXPECT_TRUE(std::isnan(frames[6]->altitude));
+    for (size_t i = 7; i < 10; ++i)
+        EXPECT_EQ(frames[i]->altitude, 50.0) << i;
+    EXPECT_TRUE(statistics_of_track(0).has_heights);
+    EXPECT_FALSE(statistics_of_track(1).has_heights);
 }
 
 } // namespace
