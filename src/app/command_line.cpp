@@ -17,17 +17,19 @@
 #endif
 
 static const char USAGE[] =
-    "usage: kestrim [OPTION]... [--] FILE\n"
-    "Shows a recorded GPS track in 3D in a window. FILE is a GPS file, opened\n"
+    "usage: kestrim [OPTION]... [--] FILE|FOLDER...\n"
+    "Shows recorded GPS tracks in 3D in a window. FILE is a GPS file, opened\n"
     "directly (GPX, TCX, FIT, KML, IGC, NMEA: gpsbabel converts it), or a\n"
     "track file, one fix a line:\n"
     "  D=2010-08-05T14:25:08,P=45.7720898 14.3575674,V=0.385,A=551.0\n"
     "(UTC time, latitude and longitude in degrees, speed in mph, altitude in m).\n"
+    "A FOLDER gives every GPS file in it and its subfolders; the tracks of\n"
+    "several files are shown in the order they began.\n"
     "kestrim-import converts a GPS file into a track file once, to keep.\n"
     "\n"
     "Options:\n"
     "      --format NAME  FILE is of gpsbabel's format NAME (gpsbabel -h lists them)\n"
-    "      --stats        print the track's statistics and exit, without a window\n"
+    "      --stats        print the statistics and exit, without a window\n"
     "      --units NAME   every figure in metric (km, km/h, m; the default) or\n"
     "                     imperial units (mi, mph, ft)\n"
     "      --screenshot OUT.png\n"
@@ -39,7 +41,7 @@ static const char USAGE[] =
     "      --no-lod       draw every point at every zoom (slower on long tracks)\n"
     "  -h, --help         print this help and exit\n"
     "      --version      print the version and exit\n"
-    "      --             end of the options: the next argument is the file\n"
+    "      --             end of the options: the next arguments are files\n"
     "\n"
     "In the window:\n";
 
@@ -144,9 +146,9 @@ CommandLine parse_command_line(int argc, char** argv)
         const char* argument = argv[i];
         bool is_option = !options_ended && argument[0] == '-' && argument[1] != '\0';
         if (!is_option) {
-            if (command.path != nullptr)
-                return bad_usage(argument, "one file at a time: not also");
-            command.path = argument;
+            if (command.path == nullptr)
+                command.path = argument;
+            command.paths.push_back(argument);
         } else if (strcmp(argument, "--") == 0) {
             options_ended = true;
         } else if (strcmp(argument, "-h") == 0 || strcmp(argument, "--help") == 0) {

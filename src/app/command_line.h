@@ -1,11 +1,11 @@
 /*
  * command_line.h - what the viewer was asked to do by its arguments.
  *
- *   kestrim [OPTION]... [--] [FILE]
+ *   kestrim [OPTION]... [--] [FILE|FOLDER]...
  *
- * The one file is the argument that is not an option; a second one is
- * refused, for the viewer shows one track at a time.  "--" ends the
- * options, so that a file named "-x.track" can be given.  No argument is
+ * The files (and folders) are the arguments that are not options, in
+ * their order.  "--" ends the options, so that a file named "-x.track"
+ * can be given.  No argument is
  * passed on to GLUT, so that a file name can never be taken for one of
  * its options.  "--screenshot OUT FILE" opens the window only to draw
  * FILE's start view into OUT (after the keys of --keys); "--force" lets
@@ -18,6 +18,8 @@
 #define KESTRIM_COMMAND_LINE_H
 
 #include "../base/units.h"
+
+#include <vector>
 
 enum { MAX_KEYS = 32 }; /* keys --keys may press */
 
@@ -52,7 +54,8 @@ enum CommandAction {
 
 struct CommandLine {
     CommandAction action;
-    const char* path;           /* the file to show; null when none was given */
+    const char* path;               /* the first file or folder to show; null when none was given */
+    std::vector<const char*> paths; /* every one, in order */
     const char* format;         /* --format NAME: the gpsbabel format of path; null: found out */
     Units units;                /* --units NAME: of all figures shown; metric by default */
     const char* wrong_argument; /* with COMMAND_BAD_USAGE: the argument at fault */

@@ -342,6 +342,11 @@ void take_screenshot_when_drawn(const char* path)
         say("kestrim: cannot open %s: %s\n", path, problem);
         exit(1);
     }
+    take_screenshot_of_set_when_drawn();
+}
+
+void take_screenshot_of_set_when_drawn()
+{
     loaded = true;
     glutDisplayFunc(counting_display);
     glutTimerFunc(FIRST_FRAME_MILLISECONDS, give_up_without_frames, 0);

@@ -3,7 +3,7 @@
  * view of FILE into OUT.png, then exit, with or without a display.
  *
  * Entry points: begin_screenshot_command(), status_of_end_before_picture(),
- * take_screenshot_when_drawn().
+ * take_screenshot_when_drawn(), take_screenshot_of_set_when_drawn().
  */
 #ifndef KESTRIM_SCREENSHOT_COMMAND_H
 #define KESTRIM_SCREENSHOT_COMMAND_H
@@ -30,5 +30,9 @@ int status_of_end_before_picture();
    prints "picture written to OUT.png" and exits 0 (1 after one line
    saying why it was not, also when the viewer is ended before). */
 void take_screenshot_when_drawn(const char* path);
+
+/* The same after a set's load, which has said the line of each file it
+   could not read and ended when it read none. */
+void take_screenshot_of_set_when_drawn();
 
 #endif

@@ -380,6 +380,93 @@ std::string format_moment(const MomentFigures& m)
     return block;
 }
 
+/* ------------------------------------------------------------ each track */
+
+/* The first and last frame of a track: [*first, *end). */
+static void track_span(const TrackPiece& track, size_t* first, size_t* end)
+{
+    const std::vector<SegmentPiece>& segments = frame_segments();
+    const SegmentPiece& last = segments[track.first_segment + track.segment_count - 1];
+    *first = segments[track.first_segment].first;
+    *end = last.first + last.count;
+}
+
+/* Its first and last timed frame, and the span between them. */
+static void measure_track_times(size_t first, size_t end, TrackStatistics* s)
+{
+    for (size_t i = first; i < end; ++i) {
+        double time = frame_fix(i).time;
+        if (std::isnan(time))
+            continue;
+        if (s->timed++ == 0)
+            s->start = time;
+        s->end = time;
+    }
+    if (s->timed > 0)
+        s->elapsed = s->end - s->start;
+}
+
+TrackStatistics statistics_of_track(size_t index)
+{
+    TrackStatistics s = {};
+    s.start = s.end = s.top_speed = NAN;
+    s.lowest_mph = s.highest_mph = NAN;
+    const TrackPiece& track = frame_tracks()[index];
+    size_t first = 0, end = 0;
+    track_span(track, &first, &end);
+    s.fixes = static_cast<long long>(end - first);
+    measure_track_times(first, end, &s);
+    /* Its steps alone, kept from its first frame on. */
+    std::vector<Step> steps(end - first);
+    for (size_t i = first + 1; i < end; ++i)
+        steps[i - first] = fix_step(i - 1, i);
+    const std::vector<SegmentPiece>& segments = frame_segments();
+    for (size_t k = track.first_segment; k < track.first_segment + track.segment_count; ++k) {
+        SegmentPiece shifted = segments[k];
+        shifted.first -= first;
+        s.top_speed = fmax(s.top_speed, measure_segment_steps(shifted, steps, &s));
+        measure_segment_heights(segments[k], &s);
+    }
+    return s;
+}
+
+/* A duration, or "-" for a track without times. */
+static std::string track_duration(const TrackStatistics& s, double seconds)
+{
+    return s.timed > 0 ? duration_string(seconds) : "-";
+}
+
+/* One track's line: start, name (file), fixes, distance, elapsed, moving
+   time, ascent. */
+static std::string track_line(size_t index, const UnitNames& units)
+{
+    const TrackPiece& track = frame_tracks()[index];
+    TrackStatistics s = statistics_of_track(index);
+    std::string label = track.name.empty() ? track.file : track.name + " (" + track.file + ")";
+    char fixes[THOUSANDS_BYTES], line[256];
+    with_thousands(s.fixes, fixes);
+    std::string ascent = "-";
+    if (s.has_heights) {
+        snprintf(line, sizeof line, "%.0f %s", s.ascent / units.metres_per_height, units.height);
+        ascent = line;
+    }
+    snprintf(line, sizeof line, "  %s %s  %.3f %s  ", fixes, s.fixes == 1 ? "fix" : "fixes",
+             s.metres / units.metres_per_distance, units.distance);
+    std::string start = s.timed > 0 ? time_text(s.start) : "no time";
+    return start + "  " + label + line + track_duration(s, s.elapsed) + "  " +
+           track_duration(s, s.moving_seconds) + "  " + ascent + "\n";
+}
+
+std::string format_track_lines(Units which)
+{
+    const UnitNames& units = unit_names(which);
+    size_t count = frames.empty() ? 0 : frame_tracks().size();
+    std::string lines = "tracks: " + std::to_string(count) + "\n";
+    for (size_t k = 0; k < count; ++k)
+        lines += track_line(k, units);
+    return lines;
+}
+
 /* ------------------------------------------------------------ forgetting */
 
 void forget_statistics()

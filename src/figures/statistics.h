@@ -18,7 +18,8 @@
  * The text is in the user's units (units.h) as they stand when it is made.
  *
  * Entry points: TrackStatistics, track_statistics, compute_statistics(),
- * format_statistics(), statistics_text(), MomentFigures, format_moment(),
+ * format_statistics(), statistics_text(), statistics_of_track(),
+ * format_track_lines(), MomentFigures, format_moment(),
  * forget_statistics(), and the rules' constants MOVING_KMH, MAX_SPEED_STEPS,
  * CLIMB_FILTER_METRES.
  */
@@ -27,6 +28,7 @@
 
 #include "../base/units.h"
 
+#include <cstddef>
 #include <string>
 
 static const double MOVING_KMH = 1.0;          /* a step faster than this is moving */
@@ -61,6 +63,18 @@ std::string format_statistics(const TrackStatistics& s, Units units);
 
 /* The block of the last computation; empty before any. */
 const char* statistics_text();
+
+/* The figures of one track of frame_tracks() alone, as
+   compute_statistics() makes those of all: its fixes, times, distance,
+   moving time, speeds and heights. */
+TrackStatistics statistics_of_track(size_t track);
+
+/* "tracks: N", then a line a track of frame_tracks(), in the units given:
+     2023-05-01 07:12:09 UTC  Morning ride (ride1.gpx)  3,453 fixes  24.310 km  1:05:12  0:58:40  312 m
+   start, name (or the file alone, when it has none), fixes, distance,
+   elapsed, moving time, ascent; "no time" and "-" for what a track
+   without times or heights lacks. */
+std::string format_track_lines(Units units);
 
 /* One moment of the track, as the replay's marker stands at it: its
    figures, and where it is drawn. */

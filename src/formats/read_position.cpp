@@ -5,4 +5,4 @@
  */
 #include "read_position.h"
 
-size_t read_position = 0; /* moved on by the readers */
+thread_local size_t read_position = 0; /* moved on by the readers */

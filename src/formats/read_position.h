@@ -14,6 +14,8 @@
 
 #include <cstddef>
 
-extern size_t read_position; /* bytes from the start the reader under way has walked */
+/* Bytes from the start the reader under way has walked: each thread's
+   own, so that readers walking files side by side keep theirs apart. */
+extern thread_local size_t read_position;
 
 #endif

@@ -8,13 +8,15 @@
  * drawing: the drawing side sees a new track by track_generation.
  *
  * Entry points: load_track(), load_track_named(), load_track_figures(),
- * exaggerate_heights(), say_file_read(); load_track_stream(), last_load_timing and
+ * load_track_set(), load_track_set_figures(), exaggerate_heights(),
+ * say_file_read(), say_pieces_read(); load_track_stream(), last_load_timing and
  * last_exaggeration_seconds (load_hooks.h).
  */
 #include "load.h"
 
 #include "forget.h"
 #include "load_hooks.h"
+#include "track_set.h"
 
 #include "../base/clock.h"
 #include "../base/load_progress.h"
@@ -102,6 +104,9 @@ struct TrackSource {
     const char* path;
     const char* name;
     std::istream* stream;
+    const std::vector<SetFile>* set; /* several files instead, name naming them all */
+    const char* format;              /* of the set's files named on the command line */
+    std::vector<FileRead>* reads;    /* what each file of the set gave */
 };
 
 /* How far a load goes: the figures alone, or all the viewer draws. */
@@ -122,10 +127,26 @@ static void begin_load()
     clear_display_anchor();
 }
 
+/* Each file of a set read and put together; what each said and read is
+   said before the set's one line of the original program, which a single
+   file says before it is read. */
+static void read_set(const TrackSource& source)
+{
+    *source.reads = read_track_set(*source.set, source.format);
+    look_from_above(true);
+    say_files_read(*source.reads);
+    say(ORIGINAL_READING_COORDINATES, source.name);
+    widen_bounds_over_frames();
+}
+
 /* A track file starts the load's progress once it has said its name (the
    reader then tells the size); a stream at once. */
 static void read_track(const TrackSource& source)
 {
+    if (source.set != nullptr) {
+        read_set(source);
+        return;
+    }
     if (source.stream != nullptr) {
         start_load_progress(0);
         read_track_stream(*source.stream, source.name);
@@ -246,40 +267,62 @@ void load_track(const char* path)
 
 void load_track_named(const char* path, const char* name)
 {
-    load(TrackSource{path, name, nullptr}, REACH_DRAWING);
+    load(TrackSource{path, name, nullptr, nullptr, nullptr, nullptr}, REACH_DRAWING);
 }
 
 void load_track_figures(const char* path, const char* name)
 {
-    load(TrackSource{path, name, nullptr}, REACH_FIGURES);
+    load(TrackSource{path, name, nullptr, nullptr, nullptr, nullptr}, REACH_FIGURES);
+}
+
+std::vector<FileRead> load_track_set(const std::vector<SetFile>& files, const char* format,
+                                     const char* name)
+{
+    std::vector<FileRead> reads;
+    load(TrackSource{nullptr, name, nullptr, &files, format, &reads}, REACH_DRAWING);
+    return reads;
+}
+
+std::vector<FileRead> load_track_set_figures(const std::vector<SetFile>& files, const char* format,
+                                             const char* name)
+{
+    std::vector<FileRead> reads;
+    load(TrackSource{nullptr, name, nullptr, &files, format, &reads}, REACH_FIGURES);
+    return reads;
 }
 
 void load_track_stream(std::istream& in, const char* source)
 {
-    load(TrackSource{nullptr, source, &in}, REACH_DRAWING);
+    load(TrackSource{nullptr, source, &in, nullptr, nullptr, nullptr}, REACH_DRAWING);
 }
 
 /* "296 fixes in 8 tracks, 8 segments": the frames, and the tracks and
    segments as the file has them (a log without a fix is one of them). */
-static std::string pieces_read()
+static std::string pieces_read(size_t fix_total, size_t track_count, size_t segment_count)
 {
     char fixes[THOUSANDS_BYTES], tracks[THOUSANDS_BYTES], segments[THOUSANDS_BYTES];
-    size_t track_count = tracks_in_file, segment_count = segments_in_file;
-    with_thousands(static_cast<long long>(frames.size()), fixes);
+    with_thousands(static_cast<long long>(fix_total), fixes);
     with_thousands(static_cast<long long>(track_count), tracks);
     with_thousands(static_cast<long long>(segment_count), segments);
-    return std::string(fixes) + (frames.size() == 1 ? " fix in " : " fixes in ") + tracks +
+    return std::string(fixes) + (fix_total == 1 ? " fix in " : " fixes in ") + tracks +
            (track_count == 1 ? " track, " : " tracks, ") + segments +
            (segment_count == 1 ? " segment" : " segments");
 }
 
-void say_file_read(const char* name, const char* converted_kind)
+void say_pieces_read(const char* name, const char* format, const char* converted_kind, size_t fixes,
+                     size_t tracks, size_t segments)
 {
-    const char* format = file_format_read();
     if (format == nullptr)
         return;
+    std::string read = pieces_read(fixes, tracks, segments);
     if (converted_kind != nullptr && converted_kind[0] != '\0')
-        say("converted %s (%s) with gpsbabel: %s\n", name, converted_kind, pieces_read().c_str());
+        say("converted %s (%s) with gpsbabel: %s\n", name, converted_kind, read.c_str());
     else
-        say("read %s (%s): %s\n", name, format, pieces_read().c_str());
+        say("read %s (%s): %s\n", name, format, read.c_str());
+}
+
+void say_file_read(const char* name, const char* converted_kind)
+{
+    say_pieces_read(name, file_format_read(), converted_kind, frames.size(), tracks_in_file,
+                    segments_in_file);
 }

@@ -4,7 +4,7 @@
  * instead of a file.
  *
  * Entry points: LoadTiming, last_load_timing, last_exaggeration_seconds,
- * load_track_stream().
+ * set_readers, load_track_stream().
  */
 #ifndef KESTRIM_LOAD_HOOKS_H
 #define KESTRIM_LOAD_HOOKS_H
@@ -24,6 +24,10 @@ extern LoadTiming last_load_timing;
 
 /* Seconds the last exaggerate_heights() took. */
 extern double last_exaggeration_seconds;
+
+/* How many threads read a set's files (track_set.h): 0, one a core; 1,
+   the load alone, one file after the other. */
+extern unsigned set_readers;
 
 /* load_track() (load.h), reading the track from a stream that source
    names in messages. */

@@ -13,8 +13,12 @@
 #include "../base/text_format.h"
 #include "../track/fix_position.h"
 #include "../track/geodesy.h"
+#include "../track/pieces.h"
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 int height_exaggeration = 1;
 HeightCount height_count = {0, 0, 0.0};
@@ -54,17 +58,35 @@ static void count_altitudes()
     }
 }
 
+/* The frames of each file, in frame order: of a set, the tracks of one
+   file may lie between those of another. */
+static std::map<std::string, std::vector<TrackPoint*>> frames_by_file()
+{
+    std::map<std::string, std::vector<TrackPoint*>> by_file;
+    const std::vector<SegmentPiece>& segments = frame_segments();
+    for (const TrackPiece& track : frame_tracks()) {
+        std::vector<TrackPoint*>& of_file = by_file[track.file];
+        for (size_t k = track.first_segment; k < track.first_segment + track.segment_count; ++k)
+            for (size_t i = segments[k].first; i < segments[k].first + segments[k].count; ++i)
+                of_file.push_back(frames[i]);
+    }
+    return by_file;
+}
+
 /* A fix without altitude takes it from the fix before, or the first one
-   that has it. */
-static void fill_missing_altitudes()
+   that has it, of its own file: a file of a set without any keeps none,
+   rather than take a place's half a world away. */
+static void fill_missing_altitudes_of(const std::vector<TrackPoint*>& points)
 {
     const TrackPoint* known = nullptr;
-    for (const TrackPoint* point : frames)
+    for (const TrackPoint* point : points)
         if (has_altitude(point)) {
             known = point;
             break;
         }
-    for (TrackPoint* point : frames) {
+    if (known == nullptr)
+        return;
+    for (TrackPoint* point : points) {
         if (has_altitude(point)) {
             known = point;
             continue;
@@ -74,6 +96,12 @@ static void fill_missing_altitudes()
             static_cast<float>(geoid_undulation(point->latitude, point->longitude));
         convert(point);
     }
+}
+
+static void fill_missing_altitudes()
+{
+    for (const auto& file : frames_by_file())
+        fill_missing_altitudes_of(file.second);
 }
 
 bool settle_heights()

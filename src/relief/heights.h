@@ -6,7 +6,8 @@
  * A fix without an altitude, in a track that has none, is converted at
  * 1.0 m as ever.  In a track where some fixes have one, a fix without it
  * takes the altitude of the fix before it (the first ones, of the first
- * fix that has one), so that a lost reading is no spike to the ellipsoid.
+ * fix that has one), so that a lost reading is no spike to the ellipsoid;
+ * of a set of files, only from a fix of its own file.
  *
  * Entry points: MAX_HEIGHT_EXAGGERATION,
  * height_exaggeration, HeightCount, height_count, fix_height(),

@@ -18,6 +18,7 @@ static double anchor_x = 0.0; /* block base of the first fix, per axis */
 static double anchor_y = 0.0;
 static double anchor_z = 0.0;
 static bool anchor_set = false;
+static bool from_above = false; /* a set's view: down along the Earth's radius */
 
 double scale_coordinate(double x)
 {
@@ -45,6 +46,24 @@ void clear_display_anchor()
 {
     anchor_x = anchor_y = anchor_z = 0.0;
     anchor_set = false;
+    from_above = false;
+}
+
+void look_from_above(bool on)
+{
+    from_above = on;
+}
+
+bool view_from_above()
+{
+    return from_above;
+}
+
+DisplayPosition above_direction(double x, double y, double z)
+{
+    DisplayPosition earth = {x / KM_PER_METRE + anchor_x, y / KM_PER_METRE + anchor_y,
+                             z / KM_PER_METRE + anchor_z};
+    return earth;
 }
 
 bool display_anchor_is_set()

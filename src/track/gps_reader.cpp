@@ -11,7 +11,12 @@
  * for frame_fixes.  After each batch the load's progress is told how far
  * the reader had come (read_position.h), so that a window stays answering.
  *
- * Entry points: starts_like_a_track(), native_format_of(), read_gps_file().
+ * A file of a set can be read and walked ahead on a thread of its own
+ * (walk_gps_file()), which keeps what the reader handed on; the load then
+ * takes it in its turn as the batches of a read are taken.
+ *
+ * Entry points: starts_like_a_track(), native_format_of(), read_gps_file(),
+ * walk_gps_file(), offer_walked_gps_file().
  */
 #include "gps_reader.h"
 
@@ -30,9 +35,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -154,7 +161,8 @@ static void make_room(FileBytes* file, size_t* room, size_t want)
 /* The first limit bytes of the file open at fd into memory, counted into
    the load's progress; the errno of a failed read, else 0.  A file that
    says how big it is gets room for that much at once. */
-static int read_into_memory(int fd, long long limit, long long size, FileBytes* file)
+static int read_into_memory(int fd, long long limit, long long size, FileBytes* file,
+                            bool counted = true)
 {
     size_t room = 0;
     file->size = 0;
@@ -172,21 +180,13 @@ static int read_into_memory(int fd, long long limit, long long size, FileBytes* 
         if (got == 0)
             break;
         file->size += static_cast<size_t>(got);
-        count_bytes_read(got);
+        if (counted)
+            count_bytes_read(got);
     }
     return 0;
 }
 
 /* ------------------------------------------------------------ two threads */
-
-/* What a reader hands on, as its thread passes it to the loading one. */
-enum ReadEventKind { EVENT_TRACK, EVENT_SEGMENT, EVENT_FIX, EVENT_WARNING };
-
-struct ReadEvent {
-    ReadEventKind kind;
-    ReadFix fix;      /* of EVENT_FIX */
-    std::string text; /* the track's name, or the warning */
-};
 
 /* Events in file order, and how far the reader had come when the last was
    handed on. */
@@ -310,9 +310,124 @@ static ReadResult read_beside(GpsKind kind, const FileBytes& file, GpsRead* read
     return result.get();
 }
 
+/* ------------------------------------------------------------ walked ahead */
+
+static const WalkedGpsFile* offered = nullptr; /* for the next read_gps_file() */
+
+static void keep_event(WalkedGpsFile* walked, ReadEventKind kind, const ReadFix* fix,
+                       const char* text)
+{
+    walked->events.push_back(ReadEvent{kind, fix != nullptr ? *fix : ReadFix{}, text});
+}
+
+static void keep_track(void* context, const char* name)
+{
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_TRACK, nullptr, name);
+}
+
+static void keep_segment(void* context)
+{
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_SEGMENT, nullptr, "");
+}
+
+static void keep_fix(void* context, const ReadFix& fix)
+{
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_FIX, &fix, "");
+}
+
+static void keep_warning(void* context, const char* text)
+{
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_WARNING, nullptr, text);
+}
+
+/* The regular file at path open for reading, and its size; -1 for any
+   other, or one that says it is empty (a file of /proc): those are read
+   in turn, by the load itself. */
+static int open_to_walk(const char* path, long long* size)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat file;
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size <= 0) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *size = static_cast<long long>(file.st_size);
+    return fd;
+}
+
+/* The kind the first bytes of the file tell; GPS_UNKNOWN for a track file
+   or any other. */
+static GpsKind native_kind_of_file(int fd)
+{
+    std::unique_ptr<char[]> start(new char[GPS_KIND_BYTES]);
+    ssize_t got;
+    while ((got = pread(fd, start.get(), GPS_KIND_BYTES, 0)) < 0 && errno == EINTR)
+        continue;
+    const char* format =
+        got > 0 ? native_format_of(start.get(), static_cast<size_t>(got)) : nullptr;
+    return format != nullptr ? gps_kind_named(format) : GPS_UNKNOWN;
+}
+
+void walk_gps_file(const char* path, WalkedGpsFile* walked)
+{
+    walked->walked = false;
+    walked->events.clear();
+    long long size = 0;
+    int fd = open_to_walk(path, &size);
+    if (fd < 0)
+        return;
+    GpsKind kind = native_kind_of_file(fd);
+    if (kind != GPS_UNKNOWN) {
+        FileBytes file;
+        walked->read_error = read_into_memory(fd, size, size, &file, false);
+        walked->size = file.size;
+        walked->said_size = size;
+        walked->format = gps_kind_name(kind);
+        FixSink sink = {keep_track, keep_segment, keep_fix, keep_warning, walked};
+        walked->result = read_gps(kind, file.bytes.get(), file.size, sink);
+        walked->walked = true;
+    }
+    close(fd);
+}
+
+void offer_walked_gps_file(const WalkedGpsFile* walked)
+{
+    offered = walked;
+}
+
+/* What the offered walk handed on, taken as its reader's thread would
+   have handed it over; null when no walk of this file is offered. */
+static bool take_offered(long long size, const char* format, const char* source, int* read_error,
+                         ReadResult* result, long long* fixes)
+{
+    const WalkedGpsFile* walked = offered;
+    if (walked == nullptr || !walked->walked || walked->format != format ||
+        walked->said_size != size)
+        return false;
+    set_load_size(static_cast<long long>(walked->size));
+    GpsRead read = {source, 0, 0};
+    for (const ReadEvent& event : walked->events)
+        take_event(&read, event);
+    tell_position(&read, walked->size);
+    *read_error = walked->read_error;
+    *result = walked->result;
+    *fixes = read.fixes;
+    return true;
+}
+
 ReadResult read_gps_file(int fd, long long size, long long limit, const char* format,
                          const char* source, int* read_error)
 {
+    ReadResult taken;
+    long long fixes_taken = 0;
+    if (take_offered(size, format, source, read_error, &taken, &fixes_taken)) {
+        if (taken.ok && fixes_taken == 0)
+            return ReadResult{false, "no track points in it"};
+        return taken;
+    }
     GpsKind kind = gps_kind_named(format);
     if (kind == GPS_UNKNOWN)
         return ReadResult{false, std::string("no reader of ") + format};

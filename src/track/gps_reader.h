@@ -10,7 +10,8 @@
  * reader walks it, so that a window stays answering.
  *
  * Entry points: starts_like_a_track(), native_format_of(),
- * read_gps_file().
+ * read_gps_file(), ReadEvent, WalkedGpsFile, walk_gps_file(),
+ * offer_walked_gps_file().
  */
 #ifndef KESTRIM_GPS_READER_H
 #define KESTRIM_GPS_READER_H
@@ -19,6 +20,8 @@
 #include "../formats/gps_kind.h" /* GPS_KIND_BYTES: the start a kind is told by */
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 /* True when a line among the first bytes of a file begins with D= (white
    space before it allowed): a track file. */
@@ -37,5 +40,35 @@ const char* native_format_of(const char* start, size_t size);
    the bytes as its format, or handed on no fix at all. */
 ReadResult read_gps_file(int fd, long long size, long long limit, const char* format,
                          const char* source, int* read_error);
+
+/* What a reader hands on, in file order, as it is passed on to the
+   loading thread. */
+enum ReadEventKind { EVENT_TRACK, EVENT_SEGMENT, EVENT_FIX, EVENT_WARNING };
+
+struct ReadEvent {
+    ReadEventKind kind;
+    ReadFix fix;      /* of EVENT_FIX */
+    std::string text; /* the track's name, or the warning */
+};
+
+/* A GPS file read and walked by its reader ahead of its turn. */
+struct WalkedGpsFile {
+    bool walked;                   /* a regular file of a native kind, read and walked */
+    std::string format;            /* its kind, as native_format_of() names it */
+    std::vector<ReadEvent> events; /* what the reader handed on */
+    ReadResult result;
+    int read_error;      /* the errno of a read that failed, else 0 */
+    size_t size;         /* the bytes read */
+    long long said_size; /* the size the file said it had */
+};
+
+/* On any thread, touching no list and saying nothing: the file at path,
+   when it is a regular file of a native kind, read and walked into
+   *walked; else walked->walked is false, and the load reads it itself. */
+void walk_gps_file(const char* path, WalkedGpsFile* walked);
+
+/* The next read_gps_file() of a file of walked's format and size takes
+   what the walk kept instead of reading the file again (null: none). */
+void offer_walked_gps_file(const WalkedGpsFile* walked);
 
 #endif

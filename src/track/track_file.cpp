@@ -9,7 +9,7 @@
  * (gps_reader.h), any other as lines.  When no line began with D, they
  * tell whether the file was UTF-16.
  *
- * Entry points: open_file(), open_file_named(), track_file_problem(),
+ * Entry points: open_file(), open_file_named(), read_file_named(), track_file_problem(),
  * file_format_read(), file_refused().
  */
 #include "track_file.h"
@@ -205,6 +205,11 @@ static void read_natively(int fd, long long size, long long limit, const char* f
 void open_file_named(const char* path, const char* name)
 {
     say(ORIGINAL_READING_COORDINATES, name);
+    read_file_named(path, name);
+}
+
+void read_file_named(const char* path, const char* name)
+{
     start_load_progress(0); /* the size once the file is open */
     file_read_whole = true;
     format_read = nullptr;

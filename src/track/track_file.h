@@ -8,7 +8,7 @@
  * A GPS file of a format read natively (GPX, TCX, KML, IGC, NMEA, FIT) is
  * told by its first bytes and read by its reader (gps_reader.h).
  *
- * Entry points: open_file(), open_file_named(), track_file_problem(),
+ * Entry points: open_file(), open_file_named(), read_file_named(), track_file_problem(),
  * file_format_read(), file_refused().
  */
 #ifndef KESTRIM_TRACK_FILE_H
@@ -20,6 +20,10 @@ void open_file(const char* path);
 /* The same, naming the file name in every message instead of path: the
    file the user gave, when path is its conversion. */
 void open_file_named(const char* path, const char* name);
+
+/* The same without the line "Reading coordinates from": one file of a
+   set, whose line is said once for the whole set. */
+void read_file_named(const char* path, const char* name);
 
 /* Why the last open_file() could not read its whole file ("No such file
    or directory", "it is a directory, not a track file"); null when it did. */

@@ -25,6 +25,7 @@
 #include "../scene/curve_drawing.h"
 #include "../scene/replay_drawing.h"
 #include "../state/viewer_state.h"
+#include "../track/display_mapping.h"
 #include "../track/extent.h"
 
 #include <GL/glut.h>
@@ -51,15 +52,20 @@ static const double REST_AFTER_SECONDS = 0.25; /* a pointer still this long is a
 
 void camera_eye(double cx, double cy, double cz, double eye[3])
 {
-    double length = sqrt(cx * cx + cy * cy + cz * cz);
+    /* A set is seen from above its centre: the line from the origin runs
+       along it when its tracks lie far apart. */
+    DisplayPosition way = {cx, cy, cz};
+    if (view_from_above())
+        way = above_direction(cx, cy, cz);
+    double length = sqrt(way.x * way.x + way.y * way.y + way.z * way.z);
     eye[0] = cx;
     eye[1] = cy;
     eye[2] = cz;
     if (length > 0) {
         /* On the line from the origin through the centre, beyond the centre. */
-        eye[0] += CAMERA_DISTANCE * cx / length;
-        eye[1] += CAMERA_DISTANCE * cy / length;
-        eye[2] += CAMERA_DISTANCE * cz / length;
+        eye[0] += CAMERA_DISTANCE * way.x / length;
+        eye[1] += CAMERA_DISTANCE * way.y / length;
+        eye[2] += CAMERA_DISTANCE * way.z / length;
     } else {
         eye[2] += CAMERA_DISTANCE;
     }

@@ -49,19 +49,19 @@ TEST(CommandLine, ReadsTheFileTheOptionsAndTheEndOfOptions)
         {{"--", "--help"}, COMMAND_VIEW, "--help", nullptr},
         {{"--", "--"}, COMMAND_VIEW, "--", nullptr},
         {{"-"}, COMMAND_VIEW, "-", nullptr}, /* a file named "-" */
-        /* One track at a time. */
-        {{"a.gpx", "b.track"}, COMMAND_BAD_USAGE, nullptr, "b.track"},
-        {{"a.gpx", "--", "b.track"}, COMMAND_BAD_USAGE, nullptr, "b.track"},
+        /* Several files: the first is path, all are paths. */
+        {{"a.gpx", "b.track"}, COMMAND_VIEW, "a.gpx", nullptr},
+        {{"a.gpx", "--", "b.track"}, COMMAND_VIEW, "a.gpx", nullptr},
         {{"--format", "gpx", "ride.txt"}, COMMAND_VIEW, "ride.txt", nullptr},
         {{"ride.txt", "--format", "nmea"}, COMMAND_VIEW, "ride.txt", nullptr},
         {{"ride.txt", "--format"}, COMMAND_BAD_USAGE, nullptr, "--format"},
-        /* The statistics alone, of the one file, wherever the option stands. */
+        /* The statistics alone, wherever the option stands. */
         {{"--stats", "ride.track"}, COMMAND_STATS, "ride.track", nullptr},
         {{"ride.gpx", "--stats", "--format", "gpx"}, COMMAND_STATS, "ride.gpx", nullptr},
         {{"--stats"}, COMMAND_BAD_USAGE, nullptr, "--stats"},
         {{"--stats", "--help"}, COMMAND_HELP, nullptr, nullptr},
         {{"--", "--stats"}, COMMAND_VIEW, "--stats", nullptr},
-        {{"--stats", "a.track", "b.track"}, COMMAND_BAD_USAGE, nullptr, "b.track"},
+        {{"--stats", "a.track", "b.track"}, COMMAND_STATS, "a.track", nullptr},
         {{"--units", "imperial", "ride.track"}, COMMAND_VIEW, "ride.track", nullptr},
         {{"--stats", "x", "--units", "metric"}, COMMAND_STATS, "x", nullptr},
         {{"--units", "furlongs", "--stats", "x"}, COMMAND_BAD_USAGE, nullptr, "furlongs"},
@@ -83,7 +83,13 @@ TEST(CommandLine, ReadsTheFileTheOptionsAndTheEndOfOptions)
     }
     EXPECT_STREQ(parse({"--format", "garmin_fit", "x"}).format, "garmin_fit");
     EXPECT_EQ(parse({"x"}).format, nullptr);
-    EXPECT_STREQ(parse({"a", "b"}).problem, "one file at a time: not also");
+    /* Every file and folder, in order, options among them or not. */
+    CommandLine several = parse({"a", "--units", "imperial", "b", "--", "-c"});
+    EXPECT_EQ(several.action, COMMAND_VIEW);
+    EXPECT_STREQ(several.path, "a");
+    ASSERT_EQ(several.paths.size(), 3u);
+    EXPECT_STREQ(several.paths[1], "b");
+    EXPECT_STREQ(several.paths[2], "-c");
     EXPECT_STREQ(parse({"-q"}).problem, "unknown option");
     EXPECT_EQ(parse({"x"}).units, UNITS_METRIC);
     EXPECT_EQ(parse({"--units", "imperial", "x"}).units, UNITS_IMPERIAL);

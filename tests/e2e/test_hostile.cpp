@@ -599,13 +599,6 @@ void PrintTo(const PathCase& c, std::ostream* os)
     *os << c.name;
 }
 
-std::string make_directory(const std::string& dir)
-{
-    std::string path = dir + "/a-directory.track";
-    mkdir(path.c_str(), 0755);
-    return path;
-}
-
 std::string make_path_through_a_file(const std::string& dir)
 {
     write_bytes(dir + "/file.txt", fix("45.75", "14.25") + "\n");
@@ -673,7 +666,6 @@ const PathCase PATH_CASES[] = {
     {"AFifoWithoutAWriter", make_fifo, false},
     {"DevZero", name_dev_zero, false},
     {"DevUrandom", name_dev_urandom, false},
-    {"ADirectory", make_directory, false},
     {"APathThroughAFile", make_path_through_a_file, false},
     {"ASymlinkLoop", make_symlink_loop, false},
     {"ANameTooLong", make_overlong_name, false},

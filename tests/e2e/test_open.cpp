@@ -344,14 +344,18 @@ TEST(OpenDirectly, AGpsbabelThatHangsIsStoppedAndInterruptingLeavesNothing)
     EXPECT_TRUE(e2e_entries(tmp.path).empty());
 }
 
-TEST(OpenDirectly, MoreThanOneFileIsRefused)
+TEST(OpenDirectly, MoreThanOneFileIsOneSetNotAWrongCommandLine)
 {
     std::string out;
     int code = -1;
-    e2e_run(nullptr, {"/usr/bin/env", "-u", "DISPLAY", KESTRIM_BINARY, "a.gpx", "b.track"}, 30,
+    e2e_run(nullptr,
+            {"/usr/bin/env", "-u", "DISPLAY", KESTRIM_BINARY, "--stats", "a.gpx", "b.track"}, 30,
             &out, nullptr, &code);
-    EXPECT_EQ(code, 2);
-    EXPECT_EQ(out.compare(0, 40, "kestrim: one file at a time: not also b."), 0) << out;
+    /* Neither is there: a line each, and no usage. */
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out.compare(0, 28, "kestrim: cannot open a.gpx: "), 0) << out;
+    EXPECT_NE(out.find("\nkestrim: cannot open b.track: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("usage"), std::string::npos) << out;
 }
 
 } // namespace

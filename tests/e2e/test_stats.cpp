@@ -1,7 +1,8 @@
 /*
  * test_stats.cpp - "kestrim --stats" of the real binary without a display:
  * each shared GPX track and its import against PROJ's geod, summing the
- * geodesics between the fixes as the import writes them; the units; the
+ * geodesics between the fixes as the import writes them, and each track
+ * of a set within its segments; the units; the
  * files and command lines it refuses; and a track too big for its memory.
  */
 #include "support/kestrim_run.h"
@@ -198,7 +199,6 @@ TEST(Stats, AFileThatCannotBeReadSaysWhyInOneLine)
         const char* reason;
     } cases[] = {
         {dir.path + "/missing.track", "No such file or directory"},
-        {dir.path, "it is a directory, not a track file"},
         {dir.path + "/missing.gpx", "cannot read"},
         {waypoints, "no track points"},
     };
@@ -209,6 +209,74 @@ TEST(Stats, AFileThatCannotBeReadSaysWhyInOneLine)
         EXPECT_EQ(run.out.compare(0, head.size(), head), 0) << run.out;
         EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    }
+}
+
+/* A track file of one named track in two segments: fixes a few seconds
+   apart wandering from (latitude, longitude), its altitude climbing. */
+void write_two_segment_track(const std::string& path, const std::string& name, double start,
+                             double latitude, double longitude)
+{
+    std::ofstream out(path);
+    out << "T=" << name << "\n";
+    for (int i = 0; i < 240; ++i) {
+        if (i == 150)
+            out << "S\n";
+        double t = start + 7.0 * i + (i >= 150 ? 3600 : 0);
+        out << track_line(t, latitude + 0.00031 * i + 0.0001 * sin(i * 0.7),
+                          longitude + 0.00047 * i * cos(i * 0.01), 10.0, 200.0 + 0.5 * i);
+    }
+}
+
+TEST(Stats, EachTrackOfASetAgreesWithGeodWithinItsSegments)
+{
+    E2eTempDir dir("kestrim-stats");
+    const struct {
+        std::string file, name;
+        double start, latitude, longitude;
+    } files[] = {
+        {dir.path + "/b.track", "Second", 1682928000 + 86400, 45.5, 14.25},
+        {dir.path + "/a.track", "First", 1682928000, -33.9, 151.2},
+        {dir.path + "/c.track", "Third", 1682928000 + 2 * 86400, 64.1, -21.9},
+    };
+    for (const auto& f : files)
+        write_two_segment_track(f.file, f.name, f.start, f.latitude, f.longitude);
+    for (const char* units : {"metric", "imperial"}) {
+        bool metric = strcmp(units, "metric") == 0;
+        StatsRun run = run_kestrim({"--units", units, "--stats", dir.path});
+        ASSERT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(e2e_labelled(run.out, "tracks"), "3") << run.out;
+        /* In the order they began: a, b, c. */
+        size_t order[] = {1, 0, 2}, from = 0;
+        double total = 0;
+        for (size_t k : order) {
+            std::string label = "  " + files[k].name + " (" + files[k].file + ")  ";
+            size_t at = run.out.find(label, from);
+            ASSERT_NE(at, std::string::npos) << label << "\n" << run.out;
+            from = at + label.size();
+            int fixes = 0;
+            double distance = 0, ascent = 0;
+            char unit[8] = "", height[8] = "", elapsed[16] = "", moving[16] = "";
+            ASSERT_EQ(sscanf(run.out.c_str() + from, "%d fixes  %lf %7s  %15s  %15s  %lf %7s",
+                             &fixes, &distance, unit, elapsed, moving, &ascent, height),
+                      7)
+                << run.out.substr(from, 120);
+            EXPECT_EQ(fixes, 240);
+            double metres = geod_metres(places_of(files[k].file), dir.path);
+            total += metres;
+            EXPECT_STREQ(unit, metric ? "km" : "mi");
+            EXPECT_NEAR(distance * (metric ? 1000.0 : 1609.344), metres, metric ? 1.0 : 1.7)
+                << files[k].name;
+            /* 239 steps of 7 s and the hour between the segments; 238 within them. */
+            EXPECT_STREQ(elapsed, "1:27:53") << files[k].name;
+            EXPECT_STREQ(moving, "0:27:46") << files[k].name << ": within its segments";
+            EXPECT_STREQ(height, metric ? "m" : "ft");
+            EXPECT_NEAR(ascent * (metric ? 1.0 : 0.3048), 238 * 0.5, 0.5) << files[k].name;
+        }
+        double km = 0;
+        ASSERT_EQ(sscanf(e2e_labelled(run.out, "distance").c_str(), "%lf", &km), 1);
+        EXPECT_NEAR(km * (metric ? 1000.0 : 1609.344), total, metric ? 1.0 : 1.7)
+            << "the set's, their sum";
     }
 }
 
