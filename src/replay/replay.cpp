@@ -60,6 +60,7 @@ struct ClockSpan {
 static std::vector<ClockRun> runs;     /* by utc_start */
 static std::vector<double> runs_reach; /* the latest utc_end of runs[0 .. k] */
 static std::vector<ClockSpan> spans;   /* by utc_start, none overlapping */
+static double longest_track = 0;       /* the play seconds of the longest track */
 
 static double distance(const double a[3], const double b[3])
 {
@@ -162,10 +163,15 @@ static void make_clock()
     runs.clear();
     runs_reach.clear();
     spans.clear();
+    longest_track = 0;
     if (frame_tracks().size() < 2)
         return;
-    for (size_t k = 0; k < frame_tracks().size(); ++k)
+    for (size_t k = 0; k < frame_tracks().size(); ++k) {
+        size_t first, end;
+        track_frames(k, &first, &end);
+        longest_track = std::max(longest_track, play_at[end - 1] - play_at[first]);
         add_runs_of(k);
+    }
     std::sort(runs.begin(), runs.end(), [](const ClockRun& a, const ClockRun& b) {
         return a.utc_start < b.utc_start || (a.utc_start == b.utc_start && a.track < b.track);
     });
@@ -369,12 +375,8 @@ static double play_duration()
 {
     if (!replay_together())
         return replay_duration();
-    double longest = 0;
-    if (replay_common_start) {
-        for (size_t k = 0; k < frame_tracks().size(); ++k)
-            longest = std::max(longest, replay_track_duration(k));
-        return longest;
-    }
+    if (replay_common_start)
+        return longest_track;
     if (spans.empty())
         return 0;
     return spans.back().clock_start + spans.back().utc_end - spans.back().utc_start;
@@ -518,6 +520,7 @@ void forget_replay()
     std::vector<ClockRun>().swap(runs);
     std::vector<double>().swap(runs_reach);
     std::vector<ClockSpan>().swap(spans);
+    longest_track = 0;
     replay_started = replay_playing = false;
     replay_time = 0;
 }

@@ -20,7 +20,7 @@
  * clock's UTC time, shown only while it records: along a run of its
  * played steps.  The clock runs from the earliest start to the latest
  * end and crosses at once every time no track records, so that the
- * nights between rides take no time.  From a common start (key z) each
+ * nights between rides take no time.  From a common start (key j) each
  * track plays its own play seconds from 0, and one that has finished
  * stands at its end.  One track alone plays as above in either.
  *
@@ -54,7 +54,7 @@ extern bool replay_playing;      /* it moves; else it stands */
 extern bool replay_following;    /* the view keeps it at its centre (key g) */
 extern double replay_rate;       /* play seconds a second */
 extern double replay_time;       /* play seconds from the first fix, or of the tracks together */
-extern bool replay_common_start; /* tracks together each from 0 (key z); else on the common clock */
+extern bool replay_common_start; /* tracks together each from 0 (key j); else on the common clock */
 
 /* The table of play seconds of the frames as they stand, made when the
    frames have changed since it was last made; prints once a load how
@@ -106,7 +106,7 @@ double replay_track_segment_start(size_t track, double t);
    common start, for one track or without times. */
 double replay_clock_utc(double t);
 
-/* z: the tracks together from a common start, or on the common clock
+/* j: the tracks together from a common start, or on the common clock
    again; the replay to the start of the new play; says which. */
 void toggle_common_start();
 

@@ -6,13 +6,13 @@
 #include "replay_marker.h"
 
 #include "replay.h"
+#include "../base/text_format.h"
+#include "../base/units.h"
 #include "../figures/statistics.h"
 #include "../track/display_mapping.h"
 #include "../track/extent.h"
 #include "../track/frame_fixes.h"
 #include "../track/pieces.h"
-#include "../base/text_format.h"
-#include "../base/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,12 +71,15 @@ static void trail_of(size_t track, double played, float (*points)[3], int count)
     }
 }
 
-/* A track's name for the panel: the file's own, else the file's. */
+/* A track's name for the panel: the file's own, else the file's, else
+   its number. */
 static std::string track_label(size_t track)
 {
     const TrackPiece& piece = frame_tracks()[track];
     if (!piece.name.empty())
         return piece.name;
+    if (piece.file.empty())
+        return "track " + std::to_string(track + 1);
     size_t slash = piece.file.rfind('/');
     return slash == std::string::npos ? piece.file : piece.file.substr(slash + 1);
 }

@@ -93,7 +93,7 @@ order, and their number is said once a load)"},
      true,
      R"(keep the replay's marker at the middle of the view, every control still
 working; again, the view turns about the track's centre once more)"},
-    {nullptr, nullptr, {{'z', ACTION_TOGGLE_COMMON_START}},
+    {nullptr, nullptr, {{'j', ACTION_TOGGLE_COMMON_START}},
      "tracks together: common start or common clock", true,
      R"(with several tracks, each has its marker: on the common clock (at start)
 each is where it was at the clock's time, shown while it records, and a

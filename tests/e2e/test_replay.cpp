@@ -2,7 +2,7 @@
  * test_replay.cpp - the replay in the real viewer's window: two pictures
  * a second apart while it plays show the magenta marker moved by what the
  * rate, the speed and the picture's scale make, and none while paused;
- * two rides opened together, a marker each from a common start (key z)
+ * two rides opened together, a marker each from a common start (key j)
  * and only the ones recording on the common clock.
  */
 #include "support/kestrim_run.h"
@@ -196,9 +196,9 @@ TEST(Replay, TwoRidesTogetherHaveAMarkerEachWhereTheyRecordOrFromACommonStart)
     } cases[] = {
         {"{", "", 1},                                         /* 08:00: Alice alone */
         {"}", "", 1},                                         /* 08:15: Bob alone */
-        {"z {", "replay: all tracks from a common start", 2}, /* both at their first fix */
-        {"z }", "replay: all tracks from a common start", 2}, /* both at their last */
-        {"z z {", "replay: all tracks on the common clock", 1},
+        {"j {", "replay: all tracks from a common start", 2}, /* both at their first fix */
+        {"j }", "replay: all tracks from a common start", 2}, /* both at their last */
+        {"j j {", "replay: all tracks on the common clock", 1},
     };
     std::vector<std::vector<std::pair<double, double>>> found;
     for (const auto& c : cases) {

@@ -702,8 +702,9 @@ TEST(ReplayTogether, FromACommonStartEachStartsAtZeroAndTheFurthestAlongLeads)
         char lead[64];
         snprintf(lead, sizeof lead, "leader: %s, %.3f km ahead\n", c.leader,
                  std::fabs(fast.metres - slow.metres) / 1000);
-        if (c.t > 0)
+        if (c.t > 0) {
             EXPECT_NE(panel.find(lead), std::string::npos) << panel;
+        }
         EXPECT_NE(panel.find("\nfast: "), std::string::npos) << panel;
         EXPECT_NE(panel.find(std::string("km, ") + c.fast_state + "\n"), std::string::npos)
             << panel;
