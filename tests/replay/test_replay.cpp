@@ -590,6 +590,18 @@ TEST(ReplayTogether, OnTheCommonClockEachTrackIsWhereItsFixesSayAtThatTime)
         << panel;
     replay_to_end();
     EXPECT_DOUBLE_EQ(replay_time, 138.0);
+    /* Played, it stops at the clock's end, not at the tracks' in a row. */
+    replay_rate = 60;
+    testing::internal::CaptureStdout();
+    toggle_replay();
+    EXPECT_DOUBLE_EQ(replay_time, 0) << "from the start again";
+    advance_replay(2.0);
+    EXPECT_DOUBLE_EQ(replay_time, 120.0);
+    advance_replay(2.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "replay: playing at 60x\nreplay: at the end\n");
+    EXPECT_DOUBLE_EQ(replay_time, 138.0);
+    EXPECT_FALSE(replay_playing);
     replay_started = false;
     replay_time = 0;
 }
