@@ -274,23 +274,32 @@ static size_t frame_at(size_t first, size_t end, double t)
            1;
 }
 
+/* The place at play seconds t among the frames [first, end), clamped to
+   them: the frame *i it follows, at the share *u of the step to the next. */
+static void place_within(size_t first, size_t end, double* t, size_t* i, double* u, double ecef[3])
+{
+    *t = std::max(play_at[first], std::min(play_at[end - 1], *t));
+    *i = frame_at(first, end, *t);
+    *u = 0;
+    if (*i + 1 < end)
+        *u = (*t - play_at[*i]) / (play_at[*i + 1] - play_at[*i]);
+    else
+        *i = end - 1;
+    if (*u > 0)
+        segment_point(*i, *u, ecef);
+    else
+        position_of(frames[*i], ecef);
+}
+
 /* The moment at play seconds t among the frames [first, end), its
    distance counted from the first of them. */
 static void moment_within(size_t first, size_t end, double t, MomentFigures* moment)
 {
-    t = std::max(play_at[first], std::min(play_at[end - 1], t));
-    size_t i = frame_at(first, end, t);
-    double u = 0;
-    if (i + 1 < end)
-        u = (t - play_at[i]) / (play_at[i + 1] - play_at[i]);
-    else
-        i = end - 1;
+    size_t i;
+    double u;
+    place_within(first, end, &t, &i, &u, moment->ecef);
     const TrackPoint* p = frames[i];
     const TrackPoint* q = i + 1 < end ? frames[i + 1] : p;
-    if (u > 0)
-        segment_point(i, u, moment->ecef);
-    else
-        position_of(p, moment->ecef);
     moment->utc = frame_fix(i).time + (t - play_at[i]);
     moment->metres = metres_from_start(i);
     if (u > 0)
@@ -341,6 +350,16 @@ bool replay_track_moment(size_t track, double t, MomentFigures* moment)
     track_frames(track, &first, &end);
     moment_within(first, end, play_at[first] + t, moment);
     return true;
+}
+
+void replay_track_place(size_t track, double t, double ecef[3])
+{
+    prepare_replay();
+    size_t first, end, i;
+    double u;
+    track_frames(track, &first, &end);
+    t += play_at[first];
+    place_within(first, end, &t, &i, &u, ecef);
 }
 
 double replay_track_segment_start(size_t track, double t)

@@ -30,7 +30,7 @@
  * Entry points: the replay state, REPLAY_*_RATE,
  * REPLAY_TRAIL_SECONDS, prepare_replay(), replay_duration(), replay_moment(),
  * replay_segment_start(), replay_together(), TrackAt, replay_play_duration(),
- * replay_tracks_at(), replay_track_duration(), replay_track_moment(),
+ * replay_tracks_at(), replay_track_duration(), replay_track_moment(), replay_track_place(),
  * replay_track_segment_start(), replay_clock_utc(), toggle_common_start(),
  * toggle_replay(), replay_faster(), replay_slower(),
  * replay_to_start(), replay_to_end(), advance_replay(), replay_out_of_order(),
@@ -98,6 +98,9 @@ double replay_track_duration(size_t track);
    duration), as replay_moment() works it out, its distance counted
    from the track's first fix; false without such a track. */
 bool replay_track_moment(size_t track, double t, MomentFigures* moment);
+
+/* Only the place of that moment (its ecef), for a marker's trail. */
+void replay_track_place(size_t track, double t, double ecef[3]);
 
 /* The track's own play seconds where the segment of its moment at t begins. */
 double replay_track_segment_start(size_t track, double t);

@@ -64,10 +64,10 @@ static void trail_of(size_t track, double played, float (*points)[3], int count)
 {
     double start = replay_track_segment_start(track, played);
     for (int k = 0; k < count; ++k) {
-        MomentFigures then;
+        double ecef[3];
         double t = played - REPLAY_TRAIL_SECONDS * (count - 1 - k) / (count - 1);
-        replay_track_moment(track, std::max(t, start), &then);
-        to_view(then.ecef, points[k]);
+        replay_track_place(track, std::max(t, start), ecef);
+        to_view(ecef, points[k]);
     }
 }
 
