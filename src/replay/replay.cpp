@@ -29,6 +29,7 @@ enum {
     USUAL_STEP_SAMPLES = 100001, /* steps of time the usual one is the median of */
 };
 
+bool replay_common_start = false;
 bool replay_started = false;
 bool replay_playing = false;
 bool replay_following = false;
@@ -41,6 +42,25 @@ static long long out_of_order = 0;           /* frames earlier than the one befo
 static bool any_time = false;                /* some frame has a time */
 static const TrackPoint* table_of = nullptr; /* the first frame the table was made for */
 static size_t table_size = 0;                /* and the number of frames */
+
+/* The common clock of tracks played together.  A run is a track's stretch
+   of played steps, timed and in order: along it the clock's UTC and the
+   track's play seconds go up alike.  The clock plays the times some run
+   covers and crosses every other time at once: the nights between rides,
+   and the time no track is recording. */
+struct ClockRun {
+    double utc_start, utc_end; /* the fixes' times at its ends */
+    double play_start;         /* play_at of its first frame */
+    size_t track;
+};
+struct ClockSpan {
+    double utc_start, utc_end; /* runs that overlap, merged */
+    double clock_start;        /* the clock's play seconds at its start */
+};
+static std::vector<ClockRun> runs;     /* by utc_start */
+static std::vector<double> runs_reach; /* the latest utc_end of runs[0 .. k] */
+static std::vector<ClockSpan> spans;   /* by utc_start, none overlapping */
+static double longest_track = 0;       /* the play seconds of the longest track */
 
 static double distance(const double a[3], const double b[3])
 {
@@ -60,6 +80,15 @@ static void position_of(const TrackPoint* p, double xyz[3])
 static bool steps_from_previous(size_t i)
 {
     return frame_segments()[segment_of_frame(i)].first < i;
+}
+
+/* The frames of track k: [*first, *end). */
+static void track_frames(size_t k, size_t* first, size_t* end)
+{
+    const TrackPiece& track = frame_tracks()[k];
+    const SegmentPiece& last = frame_segments()[track.first_segment + track.segment_count - 1];
+    *first = frame_segments()[track.first_segment].first;
+    *end = last.first + last.count;
 }
 
 /* The median step of time between fixes of a segment, over a sample of
@@ -110,6 +139,57 @@ static void make_table()
     }
 }
 
+/* The runs of track k: its steps played, one after another, each run
+   ended by a step that is not (a pause, a step back, a break). */
+static void add_runs_of(size_t k)
+{
+    size_t first, end;
+    track_frames(k, &first, &end);
+    size_t start = first;
+    for (size_t i = first + 1; i <= end; ++i) {
+        if (i < end && play_at[i] > play_at[i - 1])
+            continue;
+        if (play_at[i - 1] > play_at[start])
+            runs.push_back({frame_fix(start).time, frame_fix(i - 1).time, play_at[start], k});
+        start = i;
+    }
+}
+
+/* The runs of every track by their start, and the spans of the clock
+   they make: each span the union of runs that overlap, played one after
+   the other. */
+static void make_clock()
+{
+    runs.clear();
+    runs_reach.clear();
+    spans.clear();
+    longest_track = 0;
+    if (frame_tracks().size() < 2)
+        return;
+    for (size_t k = 0; k < frame_tracks().size(); ++k) {
+        size_t first, end;
+        track_frames(k, &first, &end);
+        longest_track = std::max(longest_track, play_at[end - 1] - play_at[first]);
+        add_runs_of(k);
+    }
+    std::sort(runs.begin(), runs.end(), [](const ClockRun& a, const ClockRun& b) {
+        return a.utc_start < b.utc_start || (a.utc_start == b.utc_start && a.track < b.track);
+    });
+    double reach = -INFINITY;
+    for (const ClockRun& run : runs) {
+        reach = std::max(reach, run.utc_end);
+        runs_reach.push_back(reach);
+        if (!spans.empty() && run.utc_start <= spans.back().utc_end) {
+            spans.back().utc_end = std::max(spans.back().utc_end, run.utc_end);
+            continue;
+        }
+        double clock = spans.empty() ? 0
+                                     : spans.back().clock_start + spans.back().utc_end -
+                                           spans.back().utc_start;
+        spans.push_back({run.utc_start, run.utc_end, clock});
+    }
+}
+
 void prepare_replay()
 {
     const TrackPoint* first = frames.empty() ? nullptr : frames[0];
@@ -121,6 +201,7 @@ void prepare_replay()
     replay_started = replay_playing = false;
     replay_time = 0;
     make_table();
+    make_clock();
     if (out_of_order > 0) {
         say("replay: %lld fixes earlier than the fix before them, played in file order\n",
             out_of_order);
@@ -183,41 +264,58 @@ static double speed_at(size_t i)
     return i > segment.first ? track_step(i - 1, i).speed : NAN;
 }
 
-/* The last frame at or before play seconds t (within 0 .. the duration):
-   a step played as none, a break between segments among them, is never
-   inside. */
-static size_t frame_at(double t)
+/* The last frame of [first, end) at or before play seconds t (within
+   play_at[first] .. play_at[end - 1]): a step played as none, a break
+   between segments among them, is never inside. */
+static size_t frame_at(size_t first, size_t end, double t)
 {
-    return static_cast<size_t>(std::upper_bound(play_at.begin(), play_at.end(), t) -
+    return static_cast<size_t>(std::upper_bound(play_at.begin() + first, play_at.begin() + end, t) -
                                play_at.begin()) -
            1;
+}
+
+/* The place at play seconds t among the frames [first, end), clamped to
+   them: the frame *i it follows, at the share *u of the step to the next. */
+static void place_within(size_t first, size_t end, double* t, size_t* i, double* u, double ecef[3])
+{
+    *t = std::max(play_at[first], std::min(play_at[end - 1], *t));
+    *i = frame_at(first, end, *t);
+    *u = 0;
+    if (*i + 1 < end)
+        *u = (*t - play_at[*i]) / (play_at[*i + 1] - play_at[*i]);
+    else
+        *i = end - 1;
+    if (*u > 0)
+        segment_point(*i, *u, ecef);
+    else
+        position_of(frames[*i], ecef);
+}
+
+/* The moment at play seconds t among the frames [first, end), its
+   distance counted from the first of them. */
+static void moment_within(size_t first, size_t end, double t, MomentFigures* moment)
+{
+    size_t i;
+    double u;
+    place_within(first, end, &t, &i, &u, moment->ecef);
+    const TrackPoint* p = frames[i];
+    const TrackPoint* q = i + 1 < end ? frames[i + 1] : p;
+    moment->utc = frame_fix(i).time + (t - play_at[i]);
+    moment->metres = metres_from_start(i);
+    if (u > 0)
+        moment->metres = between(moment->metres, metres_from_start(i + 1), u);
+    if (first > 0)
+        moment->metres -= metres_from_start(first);
+    moment->speed = speed_at(i);
+    moment->height = between(p->altitude, q->altitude, u);
 }
 
 bool replay_moment(double t, MomentFigures* moment)
 {
     prepare_replay();
-    size_t n = frames.size();
-    if (n == 0)
+    if (frames.empty())
         return false;
-    t = std::max(0.0, std::min(replay_duration(), t));
-    size_t i = frame_at(t);
-    double u = 0;
-    if (i + 1 < n)
-        u = (t - play_at[i]) / (play_at[i + 1] - play_at[i]);
-    else
-        i = n - 1;
-    const TrackPoint* p = frames[i];
-    const TrackPoint* q = i + 1 < n ? frames[i + 1] : p;
-    if (u > 0)
-        segment_point(i, u, moment->ecef);
-    else
-        position_of(p, moment->ecef);
-    moment->utc = frame_fix(i).time + (t - play_at[i]);
-    moment->metres = metres_from_start(i);
-    if (u > 0)
-        moment->metres = between(moment->metres, metres_from_start(i + 1), u);
-    moment->speed = speed_at(i);
-    moment->height = between(p->altitude, q->altitude, u);
+    moment_within(0, frames.size(), t, moment);
     return true;
 }
 
@@ -227,7 +325,139 @@ double replay_segment_start(double t)
     if (play_at.empty())
         return 0;
     t = std::max(0.0, std::min(replay_duration(), t));
-    return play_at[frame_segments()[segment_of_frame(frame_at(t))].first];
+    return play_at[frame_segments()[segment_of_frame(frame_at(0, play_at.size(), t))].first];
+}
+
+bool replay_together()
+{
+    return frame_tracks().size() > 1;
+}
+
+double replay_track_duration(size_t track)
+{
+    prepare_replay();
+    size_t first, end;
+    track_frames(track, &first, &end);
+    return play_at[end - 1] - play_at[first];
+}
+
+bool replay_track_moment(size_t track, double t, MomentFigures* moment)
+{
+    prepare_replay();
+    if (track >= frame_tracks().size() || frames.empty())
+        return false;
+    size_t first, end;
+    track_frames(track, &first, &end);
+    moment_within(first, end, play_at[first] + t, moment);
+    return true;
+}
+
+void replay_track_place(size_t track, double t, double ecef[3])
+{
+    prepare_replay();
+    size_t first, end, i;
+    double u;
+    track_frames(track, &first, &end);
+    t += play_at[first];
+    place_within(first, end, &t, &i, &u, ecef);
+}
+
+double replay_track_segment_start(size_t track, double t)
+{
+    prepare_replay();
+    size_t first, end;
+    track_frames(track, &first, &end);
+    t = std::max(play_at[first], std::min(play_at[end - 1], play_at[first] + t));
+    return play_at[frame_segments()[segment_of_frame(frame_at(first, end, t))].first] -
+           play_at[first];
+}
+
+/* The clock's span at its play seconds t: the last that begins at or before. */
+static const ClockSpan& span_at(double t)
+{
+    auto after = std::upper_bound(spans.begin(), spans.end(), t,
+                                  [](double at, const ClockSpan& s) { return at < s.clock_start; });
+    return after == spans.begin() ? spans.front() : *(after - 1);
+}
+
+double replay_clock_utc(double t)
+{
+    prepare_replay();
+    if (spans.empty() || replay_common_start)
+        return NAN;
+    const ClockSpan& span = span_at(std::max(0.0, t));
+    return std::min(span.utc_end, span.utc_start + (std::max(0.0, t) - span.clock_start));
+}
+
+/* As replay_play_duration(), of the table as it stands. */
+static double play_duration()
+{
+    if (!replay_together())
+        return replay_duration();
+    if (replay_common_start)
+        return longest_track;
+    if (spans.empty())
+        return 0;
+    return spans.back().clock_start + spans.back().utc_end - spans.back().utc_start;
+}
+
+double replay_play_duration()
+{
+    prepare_replay();
+    return play_duration();
+}
+
+/* On the common clock: each track one of whose runs covers utc, once,
+   the runs found backwards from the last that begins by then for as long
+   as an earlier one reaches that far. */
+static void tracks_on_clock(double utc, std::vector<TrackAt>* shown)
+{
+    size_t k = static_cast<size_t>(
+        std::upper_bound(runs.begin(), runs.end(), utc,
+                         [](double at, const ClockRun& r) { return at < r.utc_start; }) -
+        runs.begin());
+    size_t from = shown->size();
+    while (k > 0 && runs_reach[k - 1] >= utc) {
+        const ClockRun& run = runs[--k];
+        if (run.utc_end < utc)
+            continue;
+        bool again = false;
+        for (size_t j = from; j < shown->size() && !again; ++j)
+            again = (*shown)[j].track == run.track;
+        if (again)
+            continue;
+        size_t first, end;
+        track_frames(run.track, &first, &end);
+        shown->push_back({run.track, run.play_start - play_at[first] + (utc - run.utc_start)});
+    }
+}
+
+void replay_tracks_at(double t, std::vector<TrackAt>* shown)
+{
+    prepare_replay();
+    shown->clear();
+    if (!replay_together())
+        return;
+    if (!replay_common_start) {
+        if (!spans.empty())
+            tracks_on_clock(replay_clock_utc(t), shown);
+        return;
+    }
+    /* From a common start, a track that has finished stands at its end. */
+    for (size_t k = 0; k < frame_tracks().size(); ++k) {
+        double duration = replay_track_duration(k);
+        if (duration > 0)
+            shown->push_back({k, std::max(0.0, std::min(duration, t))});
+    }
+}
+
+void toggle_common_start()
+{
+    prepare_replay();
+    replay_common_start = !replay_common_start;
+    replay_time = 0;
+    say("%s", replay_common_start ? "replay: all tracks from a common start\n"
+                                  : "replay: all tracks on the common clock\n");
 }
 
 void toggle_replay()
@@ -237,13 +467,13 @@ void toggle_replay()
         say("replay: no times in the file, nothing to play\n");
         return;
     }
-    if (replay_duration() <= 0) {
+    if (replay_play_duration() <= 0) {
         say("replay: the track has no times to play\n");
         return;
     }
     replay_started = true;
     replay_playing = !replay_playing;
-    if (replay_playing && replay_time >= replay_duration())
+    if (replay_playing && replay_time >= replay_play_duration())
         replay_time = 0;
     if (replay_playing)
         say("replay: playing at %.0fx\n", replay_rate);
@@ -283,7 +513,7 @@ void replay_to_end()
 {
     /* The duration of the frames as they stand, not of the table before. */
     prepare_replay();
-    jump_to(replay_duration());
+    jump_to(replay_play_duration());
 }
 
 void advance_replay(double real_seconds)
@@ -291,8 +521,9 @@ void advance_replay(double real_seconds)
     if (!replay_playing || !(real_seconds > 0))
         return;
     replay_time += real_seconds * replay_rate;
-    if (replay_time >= replay_duration()) {
-        replay_time = replay_duration();
+    double duration = play_duration();
+    if (replay_time >= duration) {
+        replay_time = duration;
         replay_playing = false;
         say("replay: at the end\n");
     }
@@ -305,6 +536,10 @@ void forget_replay()
     any_time = false;
     table_of = nullptr;
     table_size = 0;
+    std::vector<ClockRun>().swap(runs);
+    std::vector<double>().swap(runs_reach);
+    std::vector<ClockSpan>().swap(spans);
+    longest_track = 0;
     replay_started = replay_playing = false;
     replay_time = 0;
 }

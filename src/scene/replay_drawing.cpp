@@ -1,6 +1,7 @@
 /*
  * replay_drawing.cpp - the GL side of the replay: before the replay has
- * started nothing is drawn at all.
+ * started nothing is drawn at all; tracks played together each have
+ * their marker and trail, the caption beside the leader's.
  *
  * Entry points: see replay_drawing.h.
  */
@@ -18,27 +19,37 @@ static const float MARKER_POINT_SIZE = 9.0f;
 static const float TRAIL_LINE_WIDTH = 2.0f;
 static const int CAPTION_OFFSET_PIXELS = 10; /* right of and above the marker */
 
+static void draw_trail(const float (*trail)[3], int points)
+{
+    glBegin(GL_LINE_STRIP);
+    for (int k = 0; k < points; ++k)
+        glVertex3fv(trail[k]);
+    glEnd();
+}
+
 void draw_replay_marker()
 {
     if (!replay_started)
         return;
-    const float(*trail)[3] = replay_trail();
+    bool together = replay_together();
+    size_t count = replay_marker_count();
     glColor3fv(MARKER_RGB);
     glLineWidth(TRAIL_LINE_WIDTH);
-    glBegin(GL_LINE_STRIP);
-    for (int k = 0; k < REPLAY_TRAIL_POINTS; ++k)
-        glVertex3fv(trail[k]);
-    glEnd();
+    if (!together)
+        draw_trail(replay_trail(), REPLAY_TRAIL_POINTS);
+    for (size_t k = 0; together && k < count; ++k)
+        draw_trail(replay_trail_of(k), REPLAY_SET_TRAIL_POINTS);
     glLineWidth(1.0f);
     glPointSize(MARKER_POINT_SIZE);
     glBegin(GL_POINTS);
-    glVertex3fv(replay_marker_view());
+    for (size_t k = 0; k < count; ++k)
+        glVertex3fv(replay_marker_view_of(k));
     glEnd();
 }
 
 void draw_replay_caption(const double scene_modelview[16], const double scene_projection[16])
 {
-    if (!replay_started || (info_panel_shown && panels_shown))
+    if (!replay_started || (info_panel_shown && panels_shown) || replay_marker_count() == 0)
         return;
     const float* marker_view = replay_marker_view();
     GLint viewport[4];

@@ -1,7 +1,7 @@
 /*
  * replay_drawing.h - the replay's marker in the window: a magenta point
  * with a trail of the last minute, and its time beside it when the
- * information panel is off.
+ * information panel is off; for tracks played together, one a track shown.
  *
  * Entry points: draw_replay_marker(), draw_replay_caption().
  */

@@ -7,7 +7,7 @@
  *                          detail (level_of_detail.h), drawn as GL points
  *   replay_drawing.h       the replay's marker in the window: a magenta point with a trail of
  *                          the last minute, and its time beside it when the information panel
- *                          is off
+ *                          is off; for tracks played together, one a track shown
  */
 #ifndef KESTRIM_SCENE_ROOM_H
 #define KESTRIM_SCENE_ROOM_H

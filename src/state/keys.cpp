@@ -93,6 +93,15 @@ order, and their number is said once a load)"},
      true,
      R"(keep the replay's marker at the middle of the view, every control still
 working; again, the view turns about the track's centre once more)"},
+    {nullptr, nullptr, {{'j', ACTION_TOGGLE_COMMON_START}},
+     "tracks together: common start or common clock", true,
+     R"(with several tracks, each has its marker: on the common clock (at start)
+each is where it was at the clock's time, shown while it records, and a
+time no track records is crossed at once; from a common start each plays
+its own time from 0, so that rides of one route race each other, and a
+finished one stands at its end.  The panel lists the tracks furthest
+along, and from a common start the leader's lead over the second; the
+replay goes back to the start of the new play)"},
     {nullptr, nullptr, {{KEY_CODE_HOME, ACTION_RESET_VIEW}}, "reset the view, as r", false,
      R"(reset the view, as
 .B r)"},

@@ -267,6 +267,7 @@ KeyHandler key_handler(KeyAction action)
     case ACTION_REPLAY_TO_START: return replay_to_start;
     case ACTION_REPLAY_TO_END: return replay_to_end;
     case ACTION_TOGGLE_FOLLOWING: return toggle_following;
+    case ACTION_TOGGLE_COMMON_START: return toggle_common_start;
     }
     /* clang-format on */
     return nullptr;

@@ -1,7 +1,9 @@
 /*
  * test_replay.cpp - the replay in the real viewer's window: two pictures
  * a second apart while it plays show the magenta marker moved by what the
- * rate, the speed and the picture's scale make, and none while paused.
+ * rate, the speed and the picture's scale make, and none while paused;
+ * two rides opened together, a marker each from a common start (key j)
+ * and only the ones recording on the common clock.
  */
 #include "support/kestrim_run.h"
 
@@ -13,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,113 @@ TEST(Replay, PlayingTheMarkerMovesAsTheRateSaysAndPausedItStands)
     EXPECT_TRUE(e2e_wait_exit(&run.viewer.p, SAY_SECONDS, &code));
     EXPECT_EQ(code, 0);
     expect_no_sanitizer_report(run);
+}
+
+/* Alice rides north 08:00 to 08:10, Bob east 08:05 to 08:15, from
+   places 1.4 km apart, a fix every 10 s at 36 km/h. */
+void write_two_rides(const std::string& dir, std::string* alice, std::string* bob)
+{
+    *alice = dir + "/alice.track";
+    *bob = dir + "/bob.track";
+    std::string a = "T=Alice\n", b = "T=Bob\n";
+    for (int i = 0; i <= 60; ++i) {
+        a += track_line(1682928000 + 10 * i, 46.0 + i * 0.0009, 14.5, 22.369, NAN);
+        b += track_line(1682928300 + 10 * i, 46.0, 14.52 + i * 0.0013, 22.369, NAN);
+    }
+    FILE* out = fopen(alice->c_str(), "w");
+    fputs(a.c_str(), out);
+    fclose(out);
+    out = fopen(bob->c_str(), "w");
+    fputs(b.c_str(), out);
+    fclose(out);
+}
+
+/* The centres of the groups of magenta pixels that touch (within
+   3 pixels): a marker with its trail is one. */
+std::vector<std::pair<double, double>> markers_in(const E2eImage& image)
+{
+    std::vector<int> group(static_cast<size_t>(image.width) * image.height, -2);
+    auto magenta = [&image](int x, int y) {
+        E2eRgb p = e2e_pixel(image, x, y);
+        return p.r > 200 && p.g < 60 && p.b > 200;
+    };
+    std::vector<std::pair<double, double>> centres;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (group[y * image.width + x] != -2 || !magenta(x, y))
+                continue;
+            int id = static_cast<int>(centres.size());
+            double sx = 0, sy = 0, n = 0;
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            group[y * image.width + x] = id;
+            while (!todo.empty()) {
+                auto [px, py] = todo.back();
+                todo.pop_back();
+                sx += px;
+                sy += py;
+                n += 1;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        int qx = px + dx, qy = py + dy;
+                        if (qx < 0 || qy < 0 || qx >= image.width || qy >= image.height ||
+                            group[qy * image.width + qx] != -2 || !magenta(qx, qy))
+                            continue;
+                        group[qy * image.width + qx] = id;
+                        todo.push_back({qx, qy});
+                    }
+            }
+            centres.push_back({sx / n, sy / n});
+        }
+    return centres;
+}
+
+TEST(Replay, TwoRidesTogetherHaveAMarkerEachWhereTheyRecordOrFromACommonStart)
+{
+    E2eTempDir dir("kestrim-replay");
+    std::string alice, bob;
+    write_two_rides(dir.path, &alice, &bob);
+    const struct {
+        const char* keys;
+        const char* said; /* "" none */
+        size_t markers;
+    } cases[] = {
+        {"{", "", 1},                                         /* 08:00: Alice alone */
+        {"}", "", 1},                                         /* 08:15: Bob alone */
+        {"j {", "replay: all tracks from a common start", 2}, /* both at their first fix */
+        {"j }", "replay: all tracks from a common start", 2}, /* both at their last */
+        {"j j {", "replay: all tracks on the common clock", 1},
+    };
+    std::vector<std::vector<std::pair<double, double>>> found;
+    for (const auto& c : cases) {
+        std::string out = dir.path + "/together.png", said, err;
+        int code = -1;
+        e2e_run(nullptr,
+                {"/usr/bin/env", "-u", "DISPLAY", "TMPDIR=" + dir.path, KESTRIM_BINARY, "--keys",
+                 c.keys, "--screenshot", out, alice, bob},
+                SAY_SECONDS * 3, &said, &err, &code);
+        ASSERT_EQ(code, 0) << c.keys << "\n" << said << err;
+        EXPECT_EQ(err.find("runtime error:"), std::string::npos) << err;
+        EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
+        std::vector<std::string> replay_lines;
+        for (const std::string& line : e2e_lines(said))
+            if (line.compare(0, 7, "replay:") == 0)
+                replay_lines.push_back(line);
+        EXPECT_EQ(replay_lines.empty() ? "" : replay_lines.back(), c.said) << c.keys;
+        E2eImage picture;
+        ASSERT_TRUE(e2e_read_png(out, &picture)) << c.keys;
+        found.push_back(markers_in(picture));
+        EXPECT_EQ(found.back().size(), c.markers) << c.keys;
+    }
+    ASSERT_EQ(found[2].size(), 2u);
+    ASSERT_EQ(found[0].size(), 1u);
+    ASSERT_EQ(found[1].size(), 1u);
+    /* Alice's start is one of the two starts, and Bob's end far from it. */
+    auto apart = [](std::pair<double, double> a, std::pair<double, double> b) {
+        return std::hypot(a.first - b.first, a.second - b.second);
+    };
+    EXPECT_LT(std::min(apart(found[0][0], found[2][0]), apart(found[0][0], found[2][1])), 2.0);
+    EXPECT_GT(apart(found[2][0], found[2][1]), 30.0);
+    EXPECT_GT(apart(found[0][0], found[1][0]), 30.0);
 }
 
 } // namespace

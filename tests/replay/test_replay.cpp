@@ -5,6 +5,10 @@
  * played in file order and reported once; its distance and speed those of
  * the statistics, whatever the height exaggeration; the break between two
  * segments or tracks crossed at once, and a file without times not played.
+ * Several tracks together: on the common clock each where its own fixes
+ * say at the clock's time and only while it records, the times no track
+ * records crossed at once; from a common start each from its first fix,
+ * the leader the one furthest along; the panel's lines for them.
  */
 #include "support/kestrim_run.h"
 #include "support/harness.h"
@@ -22,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -469,6 +475,295 @@ TEST(Replay, TheMomentsLinesAreInTheStatisticsUnits)
     EXPECT_EQ(format_moment(m), "time: 2010-07-24 19:33:20.500 UTC\nfrom start: 1.995 mi\n"
                                 "speed: 14.5 mph\n");
     set_units(UNITS_METRIC);
+}
+
+/* ------------------------------------------------------------ tracks together */
+
+/* Named tracks of fixes as one file's text: "T=name" and its lines each. */
+std::string tracks_text(const std::vector<std::pair<std::string, std::vector<Fix>>>& tracks)
+{
+    std::string text;
+    for (const auto& track : tracks)
+        text += "T=" + track.first + "\n" + lines_of(track.second);
+    return text;
+}
+
+/* count fixes every step seconds from start, north at speed m/s from
+   east metres east of the first line. */
+std::vector<Fix> ride(double start, int count, double step, double speed, double east)
+{
+    std::vector<Fix> fixes;
+    for (int i = 0; i < count; ++i)
+        fixes.push_back({start + step * i, speed * step * i, east, speed / 0.44704});
+    return fixes;
+}
+
+/* The tracks shown at play seconds t, each's own play seconds. */
+std::map<size_t, double> shown_at(double t)
+{
+    std::vector<TrackAt> shown;
+    replay_tracks_at(t, &shown);
+    std::map<size_t, double> played;
+    for (const TrackAt& at : shown) {
+        EXPECT_EQ(played.count(at.track), 0u) << "each track once, at " << t;
+        played[at.track] = at.played;
+    }
+    return played;
+}
+
+/* Along the track from frame first to where a fix every step seconds
+   puts it at own seconds s: the place between its fixes, and the
+   geodesics from its first fix. */
+void exact_at(size_t first, double step, double s, double place[3], double* metres)
+{
+    size_t i = first + static_cast<size_t>(s / step);
+    double u = s / step - (i - first);
+    if (u == 0 && i > first) {
+        i -= 1;
+        u = 1;
+    }
+    double a[3], b[3];
+    ecef_of(i, a);
+    ecef_of(i + 1, b);
+    *metres = 0;
+    for (size_t k = first; k < i; ++k)
+        *metres += geodesic_between(k, k + 1);
+    *metres += u * geodesic_between(i, i + 1);
+    for (int k = 0; k < 3; ++k)
+        place[k] = a[k] + u * (b[k] - a[k]);
+}
+
+std::string quietly(void (*action)())
+{
+    testing::internal::CaptureStdout();
+    action();
+    return testing::internal::GetCapturedStdout();
+}
+
+/* Two rides that overlap: the first 0 to 98 s north at 10 m/s, the
+   second 40 to 138 s at 5 m/s, 500 m east.  Each marker is where its own
+   fixes put it at the clock's time, and only while it records. */
+TEST(ReplayTogether, OnTheCommonClockEachTrackIsWhereItsFixesSayAtThatTime)
+{
+    replay_common_start = false;
+    load_text(tracks_text({{"fast", ride(0, 50, 2, 10, 0)}, {"slow", ride(40, 50, 2, 5, 500)}}));
+    ASSERT_TRUE(replay_together());
+    EXPECT_DOUBLE_EQ(replay_play_duration(), 138.0) << "the earliest start to the latest end";
+    EXPECT_DOUBLE_EQ(replay_duration(), 196.0) << "one after the other, in file order";
+    const struct {
+        double t;
+        std::map<size_t, double> shown; /* track: its own play seconds */
+    } cases[] = {
+        {0, {{0, 0}}},
+        {30.5, {{0, 30.5}}},
+        {40, {{0, 40}, {1, 0}}},
+        {71, {{0, 71}, {1, 31}}},
+        {98, {{0, 98}, {1, 58}}},
+        {110, {{1, 70}}},
+        {138, {{1, 98}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(replay_clock_utc(c.t), START + c.t, 1e-9) << c.t;
+        std::map<size_t, double> shown = shown_at(c.t);
+        ASSERT_EQ(shown.size(), c.shown.size()) << c.t;
+        for (const auto& want : c.shown) {
+            ASSERT_EQ(shown.count(want.first), 1u) << c.t << " track " << want.first;
+            EXPECT_NEAR(shown[want.first], want.second, 1e-9) << c.t;
+            MomentFigures m;
+            ASSERT_TRUE(replay_track_moment(want.first, shown[want.first], &m));
+            double place[3], metres;
+            exact_at(want.first * 50, 2, want.second, place, &metres);
+            EXPECT_LT(distance(m.ecef, place), 0.6) << c.t << " track " << want.first;
+            EXPECT_NEAR(m.utc, START + c.t, 1e-6) << c.t << " track " << want.first;
+            EXPECT_NEAR(m.metres, metres, 1e-6) << c.t << " from its own start";
+            EXPECT_NEAR(m.speed, want.first == 0 ? 10 : 5, 0.01) << c.t;
+        }
+    }
+
+    /* The panel: the clock's time, who records, the furthest along first. */
+    replay_started = true;
+    replay_time = 71;
+    std::string panel = replay_panel_text();
+    EXPECT_NE(panel.find("common clock: 2010-07-24 19:34:31 UTC\nrecording: 2 of 2 tracks\n"
+                         "fast: 0.710 km, 36.0 km/h\nslow: 0.155 km, 18.0 km/h\n"),
+              std::string::npos)
+        << panel;
+    replay_to_end();
+    EXPECT_DOUBLE_EQ(replay_time, 138.0);
+    /* Played, it stops at the clock's end, not at the tracks' in a row. */
+    replay_rate = 60;
+    testing::internal::CaptureStdout();
+    toggle_replay();
+    EXPECT_DOUBLE_EQ(replay_time, 0) << "from the start again";
+    advance_replay(2.0);
+    EXPECT_DOUBLE_EQ(replay_time, 120.0);
+    advance_replay(2.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "replay: playing at 60x\nreplay: at the end\n");
+    EXPECT_DOUBLE_EQ(replay_time, 138.0);
+    EXPECT_FALSE(replay_playing);
+    replay_started = false;
+    replay_time = 0;
+}
+
+/* Rides an hour and two hours apart, two of them overlapping: the clock
+   crosses every time no track records at once, and within the time one
+   does, plays a pause of another (its marker gone meanwhile). */
+TEST(ReplayTogether, TheCommonClockCrossesAtOnceWhatNoTrackRecords)
+{
+    replay_common_start = false;
+    /* 0-19 s; 3600-3619 and 3610-3629 s together; 7200-7209 s, a pause
+       of 91 s (over 30 s: crossed), 7300-7309 s. */
+    std::vector<Fix> paused = ride(7200, 10, 1, 5, 0), after = ride(7300, 10, 1, 5, 0);
+    paused.insert(paused.end(), after.begin(), after.end());
+    load_text(tracks_text({{"a", ride(0, 20, 1, 5, 0)},
+                           {"b", ride(3600, 20, 1, 5, 100)},
+                           {"c", ride(3610, 20, 1, 5, 200)},
+                           {"d", paused}}));
+    EXPECT_DOUBLE_EQ(replay_play_duration(), 19 + 29 + 9 + 9);
+    const struct {
+        double t, utc;
+        std::vector<size_t> shown;
+    } cases[] = {
+        {18.5, 18.5, {0}}, {19, 3600, {1}},     {29, 3610, {1, 2}}, {40, 3621, {2}},
+        {48, 7200, {3}},   {56.5, 7208.5, {3}}, {57, 7300, {3}},    {66, 7309, {3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(replay_clock_utc(c.t), START + c.utc, 1e-9) << c.t;
+        std::map<size_t, double> shown = shown_at(c.t);
+        std::vector<size_t> tracks;
+        for (const auto& s : shown)
+            tracks.push_back(s.first);
+        EXPECT_EQ(tracks, c.shown) << c.t;
+    }
+
+    /* One records the whole time, a second stops for 90 s in between: the
+       clock plays those 90 s, and the second has no marker meanwhile. */
+    std::vector<Fix> stop = ride(0, 10, 1, 5, 0), again = ride(100, 10, 1, 5, 0);
+    stop.insert(stop.end(), again.begin(), again.end());
+    load_text(tracks_text({{"stops", stop}, {"on", ride(0, 110, 1, 5, 100)}}));
+    EXPECT_DOUBLE_EQ(replay_play_duration(), 109.0);
+    EXPECT_EQ(shown_at(50).size(), 1u);
+    EXPECT_EQ(shown_at(50).count(1), 1u);
+    EXPECT_NEAR(shown_at(105)[0], 14.0, 1e-9) << "its own play seconds skip its stop";
+}
+
+/* A ride a day for a thousand days: the clock plays their 9 s each and
+   no night; at any moment one track is shown, the one of that day. */
+TEST(ReplayTogether, AThousandDaysOfRidesPlayOnlyTheirOwnTime)
+{
+    replay_common_start = false;
+    std::vector<std::pair<std::string, std::vector<Fix>>> days;
+    for (int day = 0; day < 1000; ++day)
+        days.push_back({"day " + std::to_string(day), ride(86400.0 * day, 10, 1, 5, 0)});
+    load_text(tracks_text(days));
+    ASSERT_EQ(frames.size(), 10000u);
+    EXPECT_DOUBLE_EQ(replay_play_duration(), 9000.0);
+    for (int day : {0, 1, 500, 999}) {
+        std::map<size_t, double> shown = shown_at(9.0 * day + 4.5);
+        ASSERT_EQ(shown.size(), 1u) << day;
+        EXPECT_NEAR(shown[static_cast<size_t>(day)], 4.5, 1e-9) << day;
+        EXPECT_NEAR(replay_clock_utc(9.0 * day + 4.5), START + 86400.0 * day + 4.5, 1e-6);
+    }
+}
+
+/* The same route ridden an hour apart, the first at 10 m/s for 38 s,
+   the second at 5 m/s for 98 s: from a common start both leave their
+   first fix at 0, the faster leads, stands at its end once finished, and
+   is overtaken there. */
+TEST(ReplayTogether, FromACommonStartEachStartsAtZeroAndTheFurthestAlongLeads)
+{
+    replay_common_start = false;
+    load_text(tracks_text({{"fast", ride(0, 20, 2, 10, 0)}, {"slow", ride(3600, 50, 2, 5, 0)}}));
+    replay_time = 50;
+    EXPECT_EQ(quietly(toggle_common_start), "replay: all tracks from a common start\n");
+    EXPECT_TRUE(replay_common_start);
+    EXPECT_DOUBLE_EQ(replay_time, 0) << "the new play from its start";
+    EXPECT_DOUBLE_EQ(replay_play_duration(), 98.0) << "the longest track's own";
+    EXPECT_TRUE(std::isnan(replay_clock_utc(10)));
+    const struct {
+        double t;
+        double fast, slow; /* own play seconds */
+        const char* leader;
+        const char* fast_state; /* its panel line after the distance */
+    } cases[] = {
+        {0, 0, 0, "fast", "36.0 km/h"},
+        {20, 20, 20, "fast", "36.0 km/h"},
+        {60, 38, 60, "fast", "finished"},
+        {98, 38, 98, "slow", "finished"},
+    };
+    replay_started = true;
+    for (const auto& c : cases) {
+        std::map<size_t, double> shown = shown_at(c.t);
+        ASSERT_EQ(shown.size(), 2u) << c.t;
+        EXPECT_DOUBLE_EQ(shown[0], c.fast) << c.t;
+        EXPECT_DOUBLE_EQ(shown[1], c.slow) << c.t;
+        MomentFigures fast, slow;
+        replay_track_moment(0, shown[0], &fast);
+        replay_track_moment(1, shown[1], &slow);
+        if (c.t == 0) {
+            double first[3], second[3];
+            ecef_of(0, first);
+            ecef_of(20, second);
+            EXPECT_LT(distance(fast.ecef, first), 1e-6);
+            EXPECT_LT(distance(slow.ecef, second), 1e-6);
+            EXPECT_NEAR(slow.utc, START + 3600, 1e-9) << "its own time";
+        }
+        replay_time = c.t;
+        std::string panel = replay_panel_text();
+        char lead[64];
+        snprintf(lead, sizeof lead, "leader: %s, %.3f km ahead\n", c.leader,
+                 std::fabs(fast.metres - slow.metres) / 1000);
+        if (c.t > 0) {
+            EXPECT_NE(panel.find(lead), std::string::npos) << panel;
+        }
+        EXPECT_NE(panel.find("\nfast: "), std::string::npos) << panel;
+        EXPECT_NE(panel.find(std::string("km, ") + c.fast_state + "\n"), std::string::npos)
+            << panel;
+    }
+    /* Two markers; the one the view follows and the caption names is the leader's. */
+    replay_time = 98;
+    ASSERT_EQ(replay_marker_count(), 2u);
+    EXPECT_EQ(replay_marker_time(), "20:34:58") << "the slow ride's end, an hour on";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(replay_marker_view()[k], replay_marker_view_of(0)[k]);
+
+    EXPECT_EQ(quietly(toggle_common_start), "replay: all tracks on the common clock\n");
+    EXPECT_DOUBLE_EQ(replay_play_duration(), 38.0 + 98.0);
+
+    /* One track plays as it always has, whichever the switch. */
+    load_fixes(straight_line(50));
+    EXPECT_FALSE(replay_together());
+    for (int k = 0; k < 2; ++k) {
+        quietly(toggle_common_start);
+        EXPECT_DOUBLE_EQ(replay_play_duration(), replay_duration());
+        EXPECT_TRUE(shown_at(10).empty());
+    }
+    replay_started = false;
+    replay_time = 0;
+}
+
+/* With many tracks the panel lists the first few, furthest along first. */
+TEST(ReplayTogether, ThePanelListsTheFirstFewTracksFurthestAlong)
+{
+    replay_common_start = true;
+    std::vector<std::pair<std::string, std::vector<Fix>>> tracks;
+    for (int k = 0; k < 5; ++k)
+        tracks.push_back({"r" + std::to_string(k), ride(0, 20, 2, 2.0 + k, 100.0 * k)});
+    load_text(tracks_text(tracks));
+    replay_started = true;
+    replay_time = 10;
+    std::string panel = replay_panel_text();
+    size_t r4 = panel.find("\nr4: "), r3 = panel.find("\nr3: "), r2 = panel.find("\nr2: ");
+    EXPECT_NE(r4, std::string::npos) << panel;
+    EXPECT_LT(r4, r3) << panel;
+    EXPECT_LT(r3, r2) << panel;
+    EXPECT_EQ(panel.find("\nr1: "), std::string::npos) << panel;
+    EXPECT_NE(panel.find("leader: r4, 0.010 km ahead\n"), std::string::npos) << panel;
+    EXPECT_EQ(panel.substr(panel.size() - 11), "and 2 more\n") << panel;
+    replay_started = false;
+    replay_time = 0;
+    replay_common_start = false;
 }
 
 } // namespace

@@ -3,7 +3,8 @@
  * of it before the replay starts, a magenta marker that stands still and
  * leaves the frame unchanged while paused, that moves toward the end of
  * the track while playing, and that stays at the middle of the window
- * while followed.
+ * while followed; two tracks played together, a marker each, each moving
+ * at its own speed.
  */
 #include "support/gl_window.h"
 #include "support/viewer_fixture.h"
@@ -154,6 +155,80 @@ TEST(ReplayDrawn, FollowedTheMarkerStaysInTheMiddleOfTheWindow)
     replay_time = 0.1 * replay_duration();
     Marker m = look();
     EXPECT_GT(std::hypot(m.x - SIZE / 2.0, m.y - SIZE / 2.0), 20) << "the track's centre again";
+}
+
+/* The groups of magenta pixels that touch (within 3 pixels), each's centre. */
+std::vector<std::pair<double, double>> groups_of(const Marker& m)
+{
+    std::vector<int> group(static_cast<size_t>(SIZE) * SIZE, -1);
+    auto magenta = [&m](int x, int y) {
+        const unsigned char* c = &m.pixels[(static_cast<size_t>(y) * SIZE + x) * 3];
+        return c[0] > 200 && c[1] < 60 && c[2] > 200;
+    };
+    std::vector<std::pair<double, double>> centres;
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            if (group[y * SIZE + x] >= 0 || !magenta(x, y))
+                continue;
+            double sx = 0, sy = 0, n = 0;
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            group[y * SIZE + x] = static_cast<int>(centres.size());
+            while (!todo.empty()) {
+                auto [px, py] = todo.back();
+                todo.pop_back();
+                sx += px;
+                sy += py;
+                n += 1;
+                for (int qy = std::max(0, py - 3); qy <= std::min(SIZE - 1, py + 3); ++qy)
+                    for (int qx = std::max(0, px - 3); qx <= std::min(SIZE - 1, px + 3); ++qx)
+                        if (group[qy * SIZE + qx] < 0 && magenta(qx, qy)) {
+                            group[qy * SIZE + qx] = static_cast<int>(centres.size());
+                            todo.push_back({qx, qy});
+                        }
+            }
+            centres.push_back({sx / n, sy / n});
+        }
+    return centres;
+}
+
+/* Two rides north over the same ten minutes, 3 km apart, one at 10 m/s
+   and the other at 5: a marker each, and from the second to the fifth
+   minute the first moves twice as far as the second. */
+TEST(ReplayDrawn, TwoTracksTogetherHaveAMarkerEachThatMovesAtItsOwnSpeed)
+{
+    load_track_text(SIZE, "T=fast\n" + straight_track(46.0, 14.5, 6000, 0, 601, 1, 22.4, 0.0) +
+                              "T=slow\n" + straight_track(46.0, 14.54, 3000, 0, 601, 1, 11.2, 0.0));
+    overlay_text[0] = '\0';
+    panels_shown = false;
+    reset_view();
+    replay_following = false;
+    replay_rate = REPLAY_START_RATE;
+    press('}');
+    press('{');
+    /* A minute in: each trail as long as the other's, so that the centres
+       of marker and trail move as the markers do. */
+    replay_time = 120;
+    std::vector<std::pair<double, double>> before = groups_of(look());
+    replay_time = 300;
+    std::vector<std::pair<double, double>> after = groups_of(look());
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(after.size(), 2u);
+    /* Each marker to the nearer of the later two; the view may turn the
+       tracks any way round. */
+    std::vector<double> moved;
+    for (const auto& b : before) {
+        double nearest = 1e9;
+        for (const auto& a : after)
+            nearest = std::min(nearest, std::hypot(a.first - b.first, a.second - b.second));
+        moved.push_back(nearest);
+    }
+    std::sort(moved.begin(), moved.end());
+    EXPECT_GT(moved[0], 10) << "the slow one moves too";
+    EXPECT_NEAR(moved[1] / moved[0], 2.0, 0.2) << "and the fast one twice as far";
+    EXPECT_EQ(press('j'), "replay: all tracks from a common start\n");
+    EXPECT_EQ(groups_of(look()).size(), 2u);
+    EXPECT_EQ(press('j'), "replay: all tracks on the common clock\n");
+    replay_started = false;
 }
 
 } // namespace
