@@ -337,8 +337,13 @@ std::string e2e_temp_root()
 E2eTempDir::E2eTempDir(const std::string& tag)
 {
     std::string tmpl = e2e_temp_root() + "/" + tag + "-XXXXXX";
-    if (mkdtemp(&tmpl[0]) != nullptr)
-        path = tmpl;
+    /* No folder, no test: an empty path would put the test's files in the
+       root folder (dir.path + "/bin" is /bin), and as root it may write there. */
+    if (mkdtemp(&tmpl[0]) == nullptr) {
+        fprintf(stderr, "cannot make a temporary folder %s: %s\n", tmpl.c_str(), strerror(errno));
+        abort();
+    }
+    path = tmpl;
 }
 
 E2eTempDir::~E2eTempDir()
