@@ -38,8 +38,8 @@ static const float BESSEL_POINT_SIZE = 3.0f;
 static const float TRACK_POINT_SIZE = 2.0f;
 static const float NO_VALUE_RGB[3] = {0.6f, 0.6f, 0.6f}; /* a point the colouring says nothing of */
 static const float RAW_RGB[3] = {1, 0, 0}; /* the raw fixes in the spacing colouring */
-static const float DIMMED_SHARE =
-    0.25f; /* of its colour a track not selected keeps; the rest white */
+/* Of its colour a track not selected keeps, the rest the white background's. */
+static const float DIMMED_SHARE = 0.25f;
 /* The coarsest level's spacing, as a share of the track's extent: finer
    than a pixel of the start view, where the extent spans a few hundred. */
 static const double COARSEST_DIVISIONS = 1024.0;
@@ -47,10 +47,10 @@ static const double COARSEST_DIVISIONS = 1024.0;
 /* One drawn list: its points and levels in GL buffers. */
 struct PointBatch {
     PointBuffers buffers;
-    float coloured_for = -1.0f;   /* threshold the colours were made for; -1: none yet */
-    int coloured_as = -1;         /* the colouring they were made for */
-    long selected_for = NO_TRACK; /* the selected track they were made for */
-    long built_for = -1;          /* track_generation the positions were made for */
+    float coloured_for = -1.0f; /* threshold the colours were made for; -1: none yet */
+    int coloured_as = -1;       /* the colouring they were made for */
+    long selected_for = -1;     /* the selected track they were made for (NO_TRACK: none) */
+    long built_for = -1;        /* track_generation the positions were made for */
 };
 
 static PointBatch raw_batch;                   /* the frames */
