@@ -3,13 +3,16 @@
  * window: by track each in its hue; with one selected (t) the others
  * pale and the selected one over them where they lie on one another, as
  * raw fixes in the spacing colouring and as curves alike; and a load of
- * one track drawn as before whatever t does.
+ * one track drawn as before whatever t does; and a range of a long run of
+ * points drawn whole over several chunks, those out of view left out.
  */
 #include "support/viewer_fixture.h"
 
 #include "curves/colouring.h"
 #include "curves/curve_controls.h"
 #include "curves/curve_lists.h"
+#include "detail/level_of_detail.h"
+#include "scene/point_buffers.h"
 #include "state/track_selection.h"
 #include "view/input.h"
 
@@ -23,7 +26,7 @@
 
 namespace {
 
-const int SIZE = 400;
+const int SIZE = 200; /* as the other window tests of this program, which share its window */
 
 /* Three tracks: "under" and "over" on the very same fixes, "apart" on a
    line of its own a few km away, in that order. */
@@ -181,6 +184,66 @@ TEST(TracksApart, OneTrackIsDrawnAsBeforeWhateverTDoes)
         press("k");
     }
     EXPECT_EQ(colouring, COLOURING_SPACING) << "no colouring by track in the cycle";
+}
+
+/* The first and the last column of the window with a drawn (black) pixel. */
+void drawn_columns(const std::vector<unsigned char>& px, int* first, int* last)
+{
+    *first = *last = -1;
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x)
+            if (px[(static_cast<size_t>(y) * SIZE + x) * 3] < 128) {
+                *first = *first < 0 || x < *first ? x : *first;
+                *last = x > *last ? x : *last;
+            }
+}
+
+/* A run of points across the window over several chunks, its third
+   chunk out of view above it: a range of it starting and ending inside
+   chunks is drawn at a level of detail as with every point, nothing
+   beside it; moved so that its first chunks are out of view too, what is
+   left in view is still drawn whole. */
+TEST(TracksApart, ARangeOfPointsIsDrawnWholeOverSeveralChunks)
+{
+    open_gl_window(SIZE);
+    const size_t count = 4 * DETAIL_CHUNK_POINTS + 500;
+    std::vector<float> xyz;
+    for (size_t i = 0; i < count; ++i) {
+        xyz.push_back(-0.9f + 1.8f * i / (count - 1));
+        xyz.push_back(i / DETAIL_CHUNK_POINTS == 2 ? 3.0f : 0.0f);
+        xyz.push_back(0);
+    }
+    PointBuffers buffers = PointBuffers();
+    fill_point_buffers(&buffers, xyz.data(), count, {}, 0.05);
+    glViewport(0, 0, SIZE, SIZE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glPointSize(1);
+    const size_t first = DETAIL_CHUNK_POINTS / 2, end = 3 * DETAIL_CHUNK_POINTS + 300;
+    auto column_of = [](float x) { return static_cast<int>((x + 1) / 2 * SIZE); };
+    for (float shift : {0.0f, -0.8f}) {
+        std::vector<unsigned char> pictures[2];
+        for (int detail = 0; detail < 2; ++detail) {
+            glLoadIdentity();
+            glTranslatef(shift, 0, 0);
+            glClearColor(1, 1, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColor3f(0, 0, 0);
+            draw_point_range(buffers, false, first, end - first, detail == 1 ? 1.0 : 0.0);
+            pictures[detail] = read_pixels(GL_BACK, SIZE, SIZE);
+        }
+        EXPECT_EQ(pictures[1], pictures[0]) << "shifted " << shift;
+        int drawn_first = 0, drawn_last = 0;
+        drawn_columns(pictures[1], &drawn_first, &drawn_last);
+        int left = column_of(xyz[first * 3] + shift), right = column_of(xyz[(end - 1) * 3] + shift);
+        EXPECT_NEAR(drawn_first, left < 0 ? 0 : left, 1) << "shifted " << shift;
+        EXPECT_NEAR(drawn_last, right, 1) << "shifted " << shift;
+    }
+    free_point_buffers(&buffers);
+    glEnable(GL_DEPTH_TEST);
 }
 
 } // namespace
