@@ -201,11 +201,15 @@ static bool colours_are_current(const PointBatch& batch)
            batch.selected_for == selected_track();
 }
 
-/* A colour mixed towards the white background, for a track not selected. */
+/* A colour mixed towards the white background, for a track not selected;
+   taken as it is drawn first, within 0 and 1 (the bands run below 0 past
+   the last one). */
 static void dim(const float rgb[3], float dimmed[3])
 {
-    for (int k = 0; k < 3; ++k)
-        dimmed[k] = 1.0f - (1.0f - rgb[k]) * DIMMED_SHARE;
+    for (int k = 0; k < 3; ++k) {
+        float drawn = rgb[k] < 0 ? 0 : (rgb[k] > 1 ? 1 : rgb[k]);
+        dimmed[k] = 1.0f - (1.0f - drawn) * DIMMED_SHARE;
+    }
 }
 
 static bool frame_is_dimmed(size_t i)

@@ -20,6 +20,7 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -164,6 +165,40 @@ TEST(TracksApart, TheRawFixesOfTheOthersArePaleRed)
     EXPECT_GT(pale, SEEN);
     press("a");
     EXPECT_EQ(draw(), before) << "all tracks again as at start";
+}
+
+/* In the spacing colouring the curves' colours run dark (black past the
+   last band): the others' are pale all the same, near white in every
+   channel, and the selected track's keep theirs. */
+TEST(TracksApart, TheOthersCurvesArePaleInTheSpacingColouringToo)
+{
+    load_quietly(three_tracks());
+    curves_shown = true;
+    curve_family = FAMILY_CUBIC;
+    threshold = 1.0f; /* the curves' samples fall past the last band */
+    auto count_where = [](const std::vector<unsigned char>& px,
+                          bool (*test)(const unsigned char*)) {
+        int count = 0;
+        for (size_t i = 0; i + 2 < px.size(); i += 3)
+            if (test(&px[i]))
+                ++count;
+        return count;
+    };
+    auto strong = [](const unsigned char* p) { return std::min({p[0], p[1], p[2]}) < 150; };
+    auto pale = [](const unsigned char* p) {
+        int low = std::min({p[0], p[1], p[2]});
+        return low >= 180 && low < 250;
+    };
+    std::vector<unsigned char> all = draw();
+    int strong_before = count_where(all, strong);
+    ASSERT_GT(strong_before, 2 * SEEN);
+    EXPECT_EQ(count_where(all, pale), 0);
+    press("ttt"); /* the line apart */
+    std::vector<unsigned char> one = draw();
+    EXPECT_GT(count_where(one, strong), SEEN) << "the selected line keeps its colours";
+    EXPECT_LT(count_where(one, strong), strong_before * 3 / 4) << "the other line is pale";
+    EXPECT_GT(count_where(one, pale), SEEN);
+    threshold = 10.0f;
 }
 
 /* One track, of two segments: t and T select nothing, and the picture of
