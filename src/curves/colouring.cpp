@@ -53,7 +53,22 @@ static int values_for_colouring = -1;                  /* colouring of frame_val
 static Units values_for_units = UNITS_METRIC;          /* units of frame_values */
 static double speed_band = 10.0;                       /* fitted to frame_values of a speed */
 
-static const char* const NAMES[COLOURING_COUNT] = {"spacing", "speed", "recorded speed", "height"};
+static const char* const NAMES[COLOURING_COUNT] = {"spacing", "speed", "recorded speed", "height",
+                                                   "by track"};
+
+/* Hues far apart and dark enough to stand out on the white background,
+   none the replay's magenta nor the grey of a point without a value;
+   neighbours in the list are far apart too, the last from the first. */
+static const float TRACK_PALETTE[TRACK_PALETTE_SIZE][3] = {
+    {0.12f, 0.47f, 0.71f}, /* blue */
+    {1.00f, 0.50f, 0.05f}, /* orange */
+    {0.17f, 0.63f, 0.17f}, /* green */
+    {0.84f, 0.15f, 0.16f}, /* red */
+    {0.09f, 0.75f, 0.81f}, /* cyan */
+    {0.55f, 0.34f, 0.29f}, /* brown */
+    {0.58f, 0.40f, 0.74f}, /* violet */
+    {0.74f, 0.74f, 0.13f}, /* olive */
+};
 
 const char* colouring_name(int which)
 {
@@ -141,11 +156,21 @@ float colouring_origin(int which)
     return static_cast<float>(height_origin);
 }
 
+/* A colouring that would say nothing of the frames as they stand. */
+static bool says_nothing(int which)
+{
+    if (which == COLOURING_HEIGHT)
+        return height_count.with_altitude == 0;
+    if (which == COLOURING_BY_TRACK)
+        return frames.empty() || frame_tracks().size() < 2;
+    return false;
+}
+
 void next_colouring()
 {
-    colouring = (colouring + 1) % COLOURING_COUNT;
-    if (colouring == COLOURING_HEIGHT && height_count.with_altitude == 0)
+    do
         colouring = (colouring + 1) % COLOURING_COUNT;
+    while (says_nothing(colouring));
     ++colouring_generation;
     say("colouring: %s\n", colouring_name(colouring));
 }
@@ -179,6 +204,7 @@ static float value_of_frame(size_t i)
         return frame->speed_mph *
                static_cast<float>(METRES_PER_MILE / in.metres_per_speed_distance);
     case COLOURING_HEIGHT: return static_cast<float>(frame->altitude / in.metres_per_height);
+    case COLOURING_BY_TRACK: return static_cast<float>(frame_segments()[segment_of_frame(i)].track);
     default: return NAN;
     }
 }
@@ -226,8 +252,18 @@ bool frame_colour_value(size_t i, float* value)
     return true;
 }
 
+void track_colour(size_t track, float rgb[3])
+{
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = TRACK_PALETTE[track % TRACK_PALETTE_SIZE][k];
+}
+
 void value_colour(float value, float rgb[3])
 {
+    if (colouring == COLOURING_BY_TRACK) {
+        track_colour(value > 0 ? static_cast<size_t>(value) : 0, rgb);
+        return;
+    }
     band_colour(value - colouring_origin(colouring), colouring_band(colouring), rgb);
 }
 

@@ -13,7 +13,8 @@
  *
  * Entry points: Colouring, colouring, next_colouring(), colouring_name(),
  * colouring_unit(), colouring_band(), colouring_origin(), fit_bands(),
- * frame_colour_value(), value_colour(), spacing_colour(),
+ * frame_colour_value(), value_colour(), spacing_colour(), track_colour(),
+ * TRACK_PALETTE_SIZE,
  * colouring_generation, forget_colouring().
  */
 #ifndef KESTRIM_COLOURING_H
@@ -26,17 +27,18 @@ enum Colouring {
     COLOURING_SPEED = 1,          /* from the distance and time between fixes (step.h) */
     COLOURING_RECORDED_SPEED = 2, /* the receiver's own, from V= */
     COLOURING_HEIGHT = 3,         /* above mean sea level */
-    COLOURING_COUNT = 4,
+    COLOURING_BY_TRACK = 4,       /* the track a point is of; only with two tracks or more */
+    COLOURING_COUNT = 5,
 };
 
 extern int colouring;             /* how the points are coloured; spacing at start */
 extern long colouring_generation; /* goes up whenever a colour may have changed */
 
-/* The next colouring (key k), past height when the track has none; prints
-   "colouring: recorded speed". */
+/* The next colouring (key k), past height when the track has none and past
+   by track when the frames hold only one; prints "colouring: recorded speed". */
 void next_colouring();
 
-/* "spacing", "speed", "recorded speed", "height". */
+/* "spacing", "speed", "recorded speed", "height", "by track". */
 const char* colouring_name(int which);
 
 /* "m" or "km/h"; "ft" or "mph" in imperial units. */
@@ -59,11 +61,18 @@ float colouring_origin(int which);
 void fit_bands(double lowest, double highest, double* band, double* origin);
 
 /* The value of frame i in the current colouring's unit (not for spacing,
-   which is a sample's own); false when it has none. */
+   which is a sample's own; by track, its track's index into
+   frame_tracks()); false when it has none. */
 bool frame_colour_value(size_t i, float* value);
 
 /* The colour of a value of the current colouring. */
 void value_colour(float value, float rgb[3]);
+
+enum { TRACK_PALETTE_SIZE = 8 }; /* hues of the colouring by track */
+
+/* The colour of a track by its index into frame_tracks(): the palette's
+   hues in turn. */
+void track_colour(size_t track, float rgb[3]);
 
 /* The colour of a spacing of samples of so many metres, in bands of the
    threshold in the user's unit. */

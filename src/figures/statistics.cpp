@@ -467,6 +467,26 @@ std::string format_track_lines(Units which)
     return lines;
 }
 
+std::string format_track_figures(size_t track, Units which)
+{
+    const UnitNames& units = unit_names(which);
+    TrackStatistics s = statistics_of_track(track);
+    std::string block;
+    char fixes[THOUSANDS_BYTES];
+    add_line(&block, "fixes: %s", with_thousands(s.fixes, fixes));
+    add_line(&block, "distance: %.3f %s", s.metres / units.metres_per_distance, units.distance);
+    if (s.timed > 0) {
+        add_line(&block, "start: %s", time_text(s.start).c_str());
+        add_line(&block, "elapsed: %s", duration_string(s.elapsed).c_str());
+        add_line(&block, "moving time: %s", duration_string(s.moving_seconds).c_str());
+    } else {
+        add_line(&block, "time: none in the file");
+    }
+    if (s.has_heights)
+        add_line(&block, "ascent: %.0f %s", s.ascent / units.metres_per_height, units.height);
+    return block;
+}
+
 /* ------------------------------------------------------------ forgetting */
 
 void forget_statistics()

@@ -19,7 +19,7 @@
  *
  * Entry points: TrackStatistics, track_statistics, compute_statistics(),
  * format_statistics(), statistics_text(), statistics_of_track(),
- * format_track_lines(), MomentFigures, format_moment(),
+ * format_track_lines(), format_track_figures(), MomentFigures, format_moment(),
  * forget_statistics(), and the rules' constants MOVING_KMH, MAX_SPEED_STEPS,
  * CLIMB_FILTER_METRES.
  */
@@ -75,6 +75,18 @@ TrackStatistics statistics_of_track(size_t track);
    elapsed, moving time, ascent; "no time" and "-" for what a track
    without times or heights lacks. */
 std::string format_track_lines(Units units);
+
+/* The figures of one track of frame_tracks() as the lines of a panel, in
+   the units given, from statistics_of_track():
+     fixes: 3,453
+     distance: 24.310 km
+     start: 2023-05-01 07:12:09 UTC
+     elapsed: 1:05:12
+     moving time: 0:58:40
+     ascent: 312 m
+   "time: none in the file" in place of the three of time for a track
+   without, and no ascent line for one without heights. */
+std::string format_track_figures(size_t track, Units units);
 
 /* One moment of the track, as the replay's marker stands at it: its
    figures, and where it is drawn. */

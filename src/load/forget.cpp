@@ -12,6 +12,7 @@
 #include "../relief/heights.h"
 #include "../replay/replay.h"
 #include "../replay/replay_marker.h"
+#include "../state/track_selection.h"
 #include "../track/extent.h"
 #include "../track/forget_frames.h"
 
@@ -25,6 +26,7 @@ void forget_track()
     forget_steps();
     forget_replay();
     forget_replay_marker();
+    forget_track_selection();
     /* Last: whatever is built from the track is out of date from here on. */
     ++track_generation;
 }

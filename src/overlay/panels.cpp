@@ -2,7 +2,9 @@
  * panels.cpp - the panels, the legend, the scale bar and the north arrow.
  *
  * The legend is shown where the colours say something: over the curves,
- * or in a colouring other than the spacing (where the raw fixes are red).
+ * or in a colouring other than the spacing (where the raw fixes are red);
+ * by track it names the selected track beside a swatch of its colour.  With
+ * a track selected, the statistics panel shows its figures above the set's.
  * The scale bar and the arrow are measured at the track's centre with the
  * very transformation the track was drawn with, its scale and turn
  * included, so that they stay right for a track of any size and as the
@@ -22,8 +24,10 @@
 #include "../navigation/map_scale.h"
 #include "../replay/replay_marker.h"
 #include "../state/keys.h"
+#include "../state/track_selection.h"
 #include "../state/viewer_state.h"
 #include "../track/extent.h"
+#include "../track/pieces.h"
 #include "../track/track_point.h"
 
 #include <GL/glu.h>
@@ -62,9 +66,22 @@ enum {
 
 /* ------------------------------------------------------------ panels */
 
+/* The selected track's line and figures, then those of all the tracks;
+   the figures alone when none is selected. */
+static std::string info_panel_figures()
+{
+    long track = selected_track();
+    if (track == NO_TRACK)
+        return statistics_text();
+    size_t index = static_cast<size_t>(track), count = frame_tracks().size();
+    return "track " + std::to_string(index + 1) + " of " + std::to_string(count) + ": " +
+           track_label(index) + "\n" + format_track_figures(index, chosen_units()) + "all " +
+           std::to_string(count) + " tracks:\n" + statistics_text();
+}
+
 static void draw_info_panel()
 {
-    std::string text = statistics_text();
+    std::string text = info_panel_figures();
     if (text.empty())
         text = "no track loaded";
     const char* replay = replay_panel_text();
@@ -131,6 +148,51 @@ static PixelBox draw_legend()
         int x = bar_left + k * LEGEND_BAR_PIXELS / LEGEND_BANDS - ink_width(number) / 2;
         draw_ink(x, bar_bottom - HUD_LINE_PIXELS + 2, number);
     }
+    return box;
+}
+
+/* The selected track's name, or its file's own name without the
+   folders when it has none. */
+static std::string legend_track_name(size_t track)
+{
+    const TrackPiece& piece = frame_tracks()[track];
+    if (!piece.name.empty())
+        return piece.name;
+    size_t slash = piece.file.rfind('/');
+    return slash == std::string::npos ? piece.file : piece.file.substr(slash + 1);
+}
+
+/* "by track", then a swatch of the selected track's colour and its name,
+   "Morning ride: 3 of 12", or "12 tracks; t selects one". */
+static PixelBox draw_track_legend()
+{
+    const int swatch = HUD_LINE_PIXELS - 4;
+    long selected = selected_track();
+    size_t count = frame_tracks().size();
+    std::string line = std::to_string(count) + " tracks; t selects one";
+    int indent = 0;
+    if (selected != NO_TRACK) {
+        line = legend_track_name(static_cast<size_t>(selected)) + ": " +
+               std::to_string(selected + 1) + " of " + std::to_string(count);
+        indent = swatch + PAD;
+    }
+    const char* title = colouring_name(COLOURING_BY_TRACK);
+    int width = indent + ink_width(line.c_str());
+    if (ink_width(title) > width)
+        width = ink_width(title);
+    PixelBox box =
+        place_in_corner(CORNER_BOTTOM_LEFT, width + 2 * PAD, 2 * HUD_LINE_PIXELS + 2 * PAD, 0);
+    draw_backing(box);
+    int top = box.bottom + box.height - PAD;
+    draw_ink(box.left + PAD, top - HUD_LINE_PIXELS + 3, title);
+    int baseline = top - 2 * HUD_LINE_PIXELS + 3;
+    if (selected != NO_TRACK) {
+        float rgb[3];
+        track_colour(static_cast<size_t>(selected), rgb);
+        PixelBox square = {box.left + PAD, baseline - 1, swatch, swatch};
+        fill_box(square, rgb);
+    }
+    draw_ink(box.left + PAD + indent, baseline, line.c_str());
     return box;
 }
 
@@ -250,7 +312,9 @@ void draw_panels(const double scene_modelview[16], const double scene_projection
     glGetIntegerv(GL_VIEWPORT, p.viewport);
     begin_window_drawing();
     if (!frames.empty()) {
-        PixelBox legend = colours_mean_something() ? draw_legend() : draw_red_fixes_note();
+        PixelBox legend = !colours_mean_something()         ? draw_red_fixes_note()
+                          : colouring == COLOURING_BY_TRACK ? draw_track_legend()
+                                                            : draw_legend();
         /* In a narrow window the scale and the arrow go above the legend. */
         int beside = legend.left + legend.width + HUD_MARGIN_PIXELS + SCALE_BAR_MOST + 2 * PAD;
         int above =

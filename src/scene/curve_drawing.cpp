@@ -11,6 +11,10 @@
  * (pieces.h): the lists are sampled within segments, a segment's ends
  * have no handle, and the levels of detail thin each segment on its own.
  *
+ * With a track selected (track_selection.h) the others are drawn in their
+ * colours mixed towards the background, and the selected one is drawn
+ * again over everything, so that no other track hides it where they cross.
+ *
  * Entry points: see curve_drawing.h.
  */
 #include "curve_drawing.h"
@@ -20,6 +24,7 @@
 #include "../curves/colouring.h"
 #include "../curves/curve_controls.h"
 #include "../curves/curve_fitting.h"
+#include "../state/track_selection.h"
 #include "../track/display_mapping.h"
 #include "../track/extent.h"
 #include "../track/pieces.h"
@@ -32,6 +37,9 @@ static const float CENTRE_POINT_SIZE = 4.0f;
 static const float BESSEL_POINT_SIZE = 3.0f;
 static const float TRACK_POINT_SIZE = 2.0f;
 static const float NO_VALUE_RGB[3] = {0.6f, 0.6f, 0.6f}; /* a point the colouring says nothing of */
+static const float RAW_RGB[3] = {1, 0, 0}; /* the raw fixes in the spacing colouring */
+/* Of its colour a track not selected keeps, the rest the white background's. */
+static const float DIMMED_SHARE = 0.25f;
 /* The coarsest level's spacing, as a share of the track's extent: finer
    than a pixel of the start view, where the extent spans a few hundred. */
 static const double COARSEST_DIVISIONS = 1024.0;
@@ -41,6 +49,7 @@ struct PointBatch {
     PointBuffers buffers;
     float coloured_for = -1.0f; /* threshold the colours were made for; -1: none yet */
     int coloured_as = -1;       /* the colouring they were made for */
+    long selected_for = -1;     /* the selected track they were made for (NO_TRACK: none) */
     long built_for = -1;        /* track_generation the positions were made for */
 };
 
@@ -109,6 +118,37 @@ static void draw_batch(const PointBatch& batch, bool coloured)
     draw_point_buffers(batch.buffers, coloured, detail_pixels);
 }
 
+/* The points first to first + count of the batch drawn again over all
+   that is drawn: the selected track's. */
+static void draw_over(const PointBatch& batch, bool coloured, size_t first, size_t count)
+{
+    GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    draw_point_range(batch.buffers, coloured, first, count, detail_pixels);
+    if (depth)
+        glEnable(GL_DEPTH_TEST);
+}
+
+/* The samples of a list that are the selected track's frames', as
+   [*first, *first + *count); false when no track is selected. */
+static bool selected_samples(const std::vector<SampledRun>& runs, size_t* first, size_t* count)
+{
+    size_t first_frame = 0, end_frame = 0;
+    if (!selected_frames(&first_frame, &end_frame))
+        return false;
+    size_t per_frame = static_cast<size_t>(sample_count()), at = 0;
+    *first = *count = 0;
+    for (const SampledRun& run : runs) {
+        size_t samples = run.frames * per_frame;
+        if (run.first_frame < first_frame)
+            *first = at + samples;
+        else if (run.first_frame < end_frame)
+            *count += samples;
+        at += samples;
+    }
+    return true;
+}
+
 void draw_centre_of_gravity()
 {
     glPointSize(CENTRE_POINT_SIZE);
@@ -157,7 +197,25 @@ void draw_bessel_segment()
 
 static bool colours_are_current(const PointBatch& batch)
 {
-    return batch.coloured_for == threshold && batch.coloured_as == colouring;
+    return batch.coloured_for == threshold && batch.coloured_as == colouring &&
+           batch.selected_for == selected_track();
+}
+
+/* A colour mixed towards the white background, for a track not selected;
+   taken as it is drawn first, within 0 and 1 (the bands run below 0 past
+   the last one). */
+static void dim(const float rgb[3], float dimmed[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        float drawn = rgb[k] < 0 ? 0 : (rgb[k] > 1 ? 1 : rgb[k]);
+        dimmed[k] = 1.0f - (1.0f - drawn) * DIMMED_SHARE;
+    }
+}
+
+static bool frame_is_dimmed(size_t i)
+{
+    return selected_track() != NO_TRACK &&
+           track_is_dimmed(frame_segments()[segment_of_frame(i)].track);
 }
 
 /* A colour of floats as the buffers keep it: bytes, opaque. */
@@ -170,6 +228,15 @@ static void to_bytes(const float rgb[3], unsigned char* rgba)
     rgba[3] = 255;
 }
 
+/* The colour rgb of a point of frame i, dimmed when its track is not
+   the one selected. */
+static void to_frame_bytes(size_t i, float rgb[3], unsigned char* rgba)
+{
+    if (frame_is_dimmed(i))
+        dim(rgb, rgb);
+    to_bytes(rgb, rgba);
+}
+
 /* The colour of frame i by its value, grey where it has none. */
 static void frame_colour(size_t i, unsigned char rgba[4])
 {
@@ -180,7 +247,7 @@ static void frame_colour(size_t i, unsigned char rgba[4])
         for (int k = 0; k < 3; ++k)
             rgb[k] = NO_VALUE_RGB[k];
     }
-    to_bytes(rgb, rgba);
+    to_frame_bytes(i, rgb, rgba);
 }
 
 static void finish_colouring(PointBatch* batch, const std::vector<unsigned char>& rgba)
@@ -188,6 +255,7 @@ static void finish_colouring(PointBatch* batch, const std::vector<unsigned char>
     colour_point_buffers(&batch->buffers, rgba.data());
     batch->coloured_for = threshold;
     batch->coloured_as = colouring;
+    batch->selected_for = selected_track();
 }
 
 /* The samples of a list are those of its runs' frames, sample_count() a
@@ -206,7 +274,7 @@ static void colour_curve_batch(PointBatch* batch, const CurveList& list, int fam
                 if (colouring == COLOURING_SPACING) {
                     float rgb[3];
                     spacing_colour(list[i].frame_distance * samples_per_segment, rgb);
-                    to_bytes(rgb, &rgba[i * 4]);
+                    to_frame_bytes(frame, rgb, &rgba[i * 4]);
                 } else {
                     frame_colour(frame, &rgba[i * 4]);
                 }
@@ -243,6 +311,13 @@ void draw_curve_family(int family)
         colour_curve_batch(batch, list, family);
     glPointSize(TRACK_POINT_SIZE);
     draw_batch(*batch, true);
+    if (selected_track() == NO_TRACK)
+        return;
+    std::vector<SampledRun> runs;
+    size_t first = 0, count = 0;
+    sampled_runs(family, &runs);
+    if (selected_samples(runs, &first, &count))
+        draw_over(*batch, true, first, count);
 }
 
 void draw_raw_frames()
@@ -258,6 +333,15 @@ void draw_raw_frames()
     bool coloured = colouring != COLOURING_SPACING;
     if (coloured && !colours_are_current(raw_batch))
         colour_raw_batch();
-    glColor3f(1, 0, 0);
+    size_t first = 0, end = 0;
+    bool selected = selected_frames(&first, &end);
+    float rgb[3] = {RAW_RGB[0], RAW_RGB[1], RAW_RGB[2]};
+    if (selected)
+        dim(RAW_RGB, rgb);
+    glColor3fv(rgb);
     draw_batch(raw_batch, coloured);
+    if (selected) {
+        glColor3fv(RAW_RGB);
+        draw_over(raw_batch, coloured, first, end - first);
+    }
 }

@@ -158,3 +158,54 @@ void draw_point_buffers(const PointBuffers& buffers, bool coloured, double pixel
         glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
+
+/* The buffers as the arrays of the draws to come; whether coloured. */
+static bool bind_point_arrays(const PointBuffers& buffers, bool coloured)
+{
+    coloured = coloured && buffers.colour_buffer != 0;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.position_buffer);
+    glVertexPointer(POSITION_FLOATS, GL_FLOAT, 0, nullptr);
+    if (coloured) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers.colour_buffer);
+        glColorPointer(COLOUR_BYTES, GL_UNSIGNED_BYTE, 0, nullptr);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return coloured;
+}
+
+void draw_point_range(const PointBuffers& buffers, bool coloured, size_t first, size_t count,
+                      double pixels)
+{
+    if (buffers.position_buffer == 0 || first >= buffers.levels.count || count == 0)
+        return;
+    size_t end = first + count < buffers.levels.count ? first + count : buffers.levels.count;
+    count = end - first;
+    coloured = bind_point_arrays(buffers, coloured);
+    if (pixels > 0) {
+        DetailView view;
+        current_view(&view);
+        /* Level 0 chunk by chunk, those in view; neighbours in one draw. */
+        size_t run_first = first, run_end = first;
+        for (size_t chunk = first / DETAIL_CHUNK_POINTS; chunk * DETAIL_CHUNK_POINTS < end;
+             ++chunk) {
+            size_t from = chunk * DETAIL_CHUNK_POINTS, to = from + DETAIL_CHUNK_POINTS;
+            from = from < first ? first : from;
+            to = to > end ? end : to;
+            if (chunk_level(buffers.levels, chunk, view, pixels) < 0)
+                continue;
+            if (from != run_end) {
+                draw_range(buffers, 0, run_first, run_end - run_first);
+                run_first = from;
+            }
+            run_end = to;
+        }
+        draw_range(buffers, 0, run_first, run_end - run_first);
+    } else {
+        draw_range(buffers, 0, first, count);
+    }
+    if (coloured)
+        glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}

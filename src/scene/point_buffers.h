@@ -6,7 +6,7 @@
  * the client keeps only the levels' numbers and the chunks' boxes.
  *
  * Entry points: PointBuffers, fill_point_buffers(), colour_point_buffers(),
- * free_point_buffers(), draw_point_buffers().
+ * free_point_buffers(), draw_point_buffers(), draw_point_range().
  */
 #ifndef KESTRIM_POINT_BUFFERS_H
 #define KESTRIM_POINT_BUFFERS_H
@@ -43,5 +43,11 @@ void free_point_buffers(PointBuffers* buffers);
    one, leaving out what is wholly outside the view; with pixels <= 0,
    every point. */
 void draw_point_buffers(const PointBuffers& buffers, bool coloured, double pixels);
+
+/* Draws the points first to first + count (of level 0, every one) as
+   draw_point_buffers() draws the whole: with pixels > 0 only those of the
+   chunks not wholly outside the view. */
+void draw_point_range(const PointBuffers& buffers, bool coloured, size_t first, size_t count,
+                      double pixels);
 
 #endif

@@ -48,6 +48,13 @@ const KeyRow KEY_ROWS[] = {
      R"(colour the points by the spacing between samples (the start), the speed
 from distance and time, the recorded speed (V=) or the height; in the
 spacing colouring the raw fixes stay red)"},
+    {nullptr, nullptr,
+     {{'t', ACTION_NEXT_TRACK}, {'T', ACTION_PREVIOUS_TRACK}, {'a', ACTION_ALL_TRACKS}},
+     "select the next, previous track; all tracks", true,
+     R"(select the next or the previous track of those opened, wrapping, or none
+again: the others are drawn pale, the selected one over them, and the
+statistics panel shows its figures above those of all; with several
+tracks, k also colours each track in a hue of its own ("by track"))"},
     {nullptr, nullptr, {{'x', ACTION_RELIEF_HIGHER}, {'X', ACTION_RELIEF_LOWER}},
      "relief twice as high, half as high", true,
      R"(draw the relief twice or half as high, from 1x to 64x: each fix's height

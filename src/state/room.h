@@ -8,11 +8,13 @@
  *                          controls beside them
  *   viewer_state.h         the process-wide state of the view: mode, projection, shading and
  *                          curve switches, camera, pointer and model rotation
+ *   track_selection.h      which track of the frames the viewer singles out (t, T, a)
  */
 #ifndef KESTRIM_STATE_ROOM_H
 #define KESTRIM_STATE_ROOM_H
 
 #include "keys.h"
+#include "track_selection.h"
 #include "viewer_state.h"
 
 #endif

@@ -30,6 +30,7 @@
 #include "../relief/heights.h"
 #include "../replay/replay.h"
 #include "../state/keys.h"
+#include "../state/track_selection.h"
 #include "../state/viewer_state.h"
 
 #include <GL/glut.h>
@@ -268,6 +269,9 @@ KeyHandler key_handler(KeyAction action)
     case ACTION_REPLAY_TO_END: return replay_to_end;
     case ACTION_TOGGLE_FOLLOWING: return toggle_following;
     case ACTION_TOGGLE_COMMON_START: return toggle_common_start;
+    case ACTION_NEXT_TRACK: return select_next_track;
+    case ACTION_PREVIOUS_TRACK: return select_previous_track;
+    case ACTION_ALL_TRACKS: return select_all_tracks;
     }
     /* clang-format on */
     return nullptr;

@@ -330,4 +330,103 @@ TEST(Colouring, RecordedSpeedsThatAreNoneHaveNoValueAndStayOutOfTheBands)
     colouring = saved_colouring;
 }
 
+/* A fix of fix_at() with an altitude. */
+std::string high_fix_at(int minute, double metres)
+{
+    std::string line = fix_at(minute, metres, 5);
+    return line.substr(0, line.size() - 1) + ",A=300\n";
+}
+
+/* k cycles on to "by track" after the height where the frames hold two
+   tracks or more, past the height where none has an altitude; one track
+   of two segments has nothing to tell apart and keeps the cycle it had. */
+TEST(Colouring, KReachesByTrackOnlyWhereTheFramesHoldTwoTracks)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> said; /* by five presses of k */
+    } cases[] = {
+        {"two tracks with heights",
+         "T=a\n" + high_fix_at(0, 0) + high_fix_at(1, 100) + "T=b\n" + high_fix_at(2, 200),
+         {"speed", "recorded speed", "height", "by track", "spacing"}},
+        {"two tracks without heights",
+         "T=a\n" + fix_at(0, 0, 5) + fix_at(1, 100, 5) + "T=b\n" + fix_at(2, 200, 5),
+         {"speed", "recorded speed", "by track", "spacing", "speed"}},
+        {"one track of two segments",
+         "T=a\n" + high_fix_at(0, 0) + high_fix_at(1, 100) + "S\n" + high_fix_at(2, 200),
+         {"speed", "recorded speed", "height", "spacing", "speed"}},
+    };
+    int saved_colouring = colouring;
+    for (const auto& c : cases) {
+        load_quietly(c.text);
+        colouring = COLOURING_SPACING;
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 5; ++i)
+            next_colouring();
+        std::string want;
+        for (const std::string& name : c.said)
+            want += "colouring: " + name + "\n";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), want) << c.name;
+    }
+    colouring = saved_colouring;
+}
+
+/* Every frame's value by track is its track's number, the same over the
+   break between two segments of one track, and its colour that track's. */
+TEST(Colouring, ByTrackEverySegmentOfATrackTakesItsTracksHue)
+{
+    load_quietly("T=a\n" + fix_at(0, 0, 5) + fix_at(1, 100, 5) + "S\n" + fix_at(2, 10000, 5) +
+                 "T=b\n" + fix_at(3, 20000, 5) + "T=c\n" + fix_at(4, 30000, 5));
+    const float want[] = {0, 0, 0, 1, 2};
+    std::vector<float> values = values_of(COLOURING_BY_TRACK);
+    ASSERT_EQ(values.size(), 5u);
+    int saved_colouring = colouring;
+    colouring = COLOURING_BY_TRACK;
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i], want[i]) << "frame " << i;
+        float by_value[3], of_track[3];
+        value_colour(values[i], by_value);
+        track_colour(static_cast<size_t>(want[i]), of_track);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(by_value[k], of_track[k]) << "frame " << i;
+    }
+    colouring = saved_colouring;
+}
+
+double colour_distance(const float a[3], const float b[3])
+{
+    return sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+/* Tracks shown one after the other, the last of one turn of the palette
+   and the first of the next too, differ plainly; no two hues of the
+   palette are near; each stands out of the white background, and of the
+   pale it takes when another track is selected (a quarter of its colour). */
+TEST(Colouring, TrackHuesDifferBetweenNeighboursAndStandOutOfTheBackground)
+{
+    const float white[3] = {1, 1, 1};
+    for (size_t track = 0; track < 3 * TRACK_PALETTE_SIZE; ++track) {
+        float here[3], next[3], again[3];
+        track_colour(track, here);
+        track_colour(track + 1, next);
+        track_colour(track + TRACK_PALETTE_SIZE, again);
+        EXPECT_GT(colour_distance(here, next), 0.35) << "tracks " << track << ", " << track + 1;
+        EXPECT_EQ(colour_distance(here, again), 0.0) << "the palette cycles: " << track;
+        EXPECT_GT(colour_distance(here, white), 0.5) << "track " << track;
+        float pale[3];
+        for (int k = 0; k < 3; ++k)
+            pale[k] = 1 - (1 - here[k]) * 0.25f;
+        EXPECT_GT(colour_distance(here, pale), 0.4) << "track " << track;
+    }
+    for (size_t a = 0; a < TRACK_PALETTE_SIZE; ++a)
+        for (size_t b = a + 1; b < TRACK_PALETTE_SIZE; ++b) {
+            float one[3], other[3];
+            track_colour(a, one);
+            track_colour(b, other);
+            EXPECT_GT(colour_distance(one, other), 0.2) << a << " and " << b;
+        }
+}
+
 } // namespace

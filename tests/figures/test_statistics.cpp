@@ -632,4 +632,47 @@ TEST(Statistics, TheRecordedSpeedsAreThoseThereAre)
     }
 }
 
+/* The panel's figures of one track are those of its --stats line: its
+   fixes, distance and times alone, its climb alone; a track without
+   times says so in their place. */
+TEST(Statistics, ATracksFiguresForThePanelAreItsOwnAsItsLineHasThem)
+{
+    const std::string none = "0000-00-00T00:00:00";
+    std::string first = run(0, 0, 15, {500, 505, 510, 515, 520, 525, 530, 535});
+    std::string second = run(670, 2105, 40, {560, 550, 540});
+    statistics_of("T=morning\n" + first + "T=evening\n" + second + "T=\n" +
+                  fix(none, north(5000), 10) + fix(none, north(5100), 10));
+    const char* want[] = {
+        "fixes: 8\ndistance: 0.105 km\nstart: 2010-08-05 14:00:00 UTC\nelapsed: 0:01:10\n"
+        "moving time: 0:01:10\nascent: 35 m\n",
+        "fixes: 3\ndistance: 0.080 km\nstart: 2010-08-05 14:11:10 UTC\nelapsed: 0:00:20\n"
+        "moving time: 0:00:20\nascent: 0 m\n",
+        /* Its heights filled in from the file's others: level. */
+        "fixes: 2\ndistance: 0.100 km\ntime: none in the file\nascent: 0 m\n",
+    };
+    std::vector<std::string> lines;
+    std::istringstream listed(format_track_lines(UNITS_METRIC));
+    std::string line;
+    std::getline(listed, line); /* "tracks: 3" */
+    while (std::getline(listed, line))
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        std::string figures = format_track_figures(k, UNITS_METRIC);
+        EXPECT_EQ(figures, want[k]) << "track " << k;
+        /* The same numbers as its line of --stats. */
+        for (const char* label : {"distance", "elapsed", "moving time", "ascent"}) {
+            std::string value = e2e_labelled(figures, label);
+            if (!value.empty()) {
+                EXPECT_NE(lines[k].find("  " + value), std::string::npos)
+                    << label << " of track " << k << ": " << lines[k];
+            }
+        }
+    }
+    set_units(UNITS_IMPERIAL);
+    EXPECT_EQ(e2e_labelled(format_track_figures(0, UNITS_IMPERIAL), "distance"), "0.065 mi");
+    EXPECT_EQ(e2e_labelled(format_track_figures(0, UNITS_IMPERIAL), "ascent"), "115 ft");
+    set_units(UNITS_METRIC);
+}
+
 } // namespace

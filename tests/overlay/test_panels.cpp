@@ -3,7 +3,8 @@
  * real window: the frames per second for every track and window shape,
  * moved by the orbit; the legend and its numbers; the scale bar; the north
  * arrow, which points where north is and turns with the trackball; the
- * colourings of k; the legend in the user's units; and the statistics and
+ * colourings of k; the legend in the user's units; the legend by track
+ * and the statistics panel of a selected track; and the statistics and
  * help panels.
  */
 #include "support/key_list.h"
@@ -17,6 +18,7 @@
 #include "navigation/map_scale.h"
 #include "overlay/hud.h"
 #include "overlay/panels.h"
+#include "state/track_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +300,73 @@ TEST(Panels, KColoursThePointsBySpeedRecordedSpeedAndHeight)
     EXPECT_EQ(said, "colouring: speed\ncolouring: recorded speed\ncolouring: height\n"
                     "colouring: spacing\n");
     EXPECT_EQ(region_bytes(draw(), track), pictures[0]) << "back to the start";
+}
+
+/* The two lines of the legend by track. */
+const Region LEGEND_FIRST_LINE = {10, 28, 290, 17};
+const Region LEGEND_SECOND_LINE = {10, 11, 290, 17};
+
+/* A key pressed in the window, what it says held back. */
+void press_quietly(unsigned char key)
+{
+    testing::internal::CaptureStdout();
+    keyboard(key, 0, 0);
+    testing::internal::GetCapturedStdout();
+}
+
+/* By track the legend says how many tracks there are and how to select
+   one, then names the selected one (its file's name when it has none)
+   beside a swatch of its hue; the statistics panel puts the selected
+   track's figures above those of all, and a again shows the panel of all. */
+TEST(Panels, TheLegendByTrackNamesTheSelectedTrackAndThePanelShowsItsFigures)
+{
+    std::string line = straight_track(45.77, 14.36, 3000, 45, 61, 10, 2.0, 0.5, 100.0, 5.0);
+    load_track_text(SIZE, "T=Morning ride\n" + line + "T=\n" +
+                              straight_track(45.70, 14.36, 3000, 45, 61, 10, 2.0, 0.5, 100.0, 5.0));
+    init_viewer_state();
+    curves_shown = false;
+    colouring = COLOURING_SPACING;
+    info_panel_shown = help_panel_shown = false;
+    overlay_text[0] = '\0';
+    for (int i = 0; i < 4; ++i)
+        press_quietly('k');
+    ASSERT_EQ(colouring, COLOURING_BY_TRACK);
+    Picture none = draw();
+    EXPECT_EQ(ink_of(none, LEGEND_FIRST_LINE), ink_written("by track"));
+    EXPECT_EQ(ink_of(none, LEGEND_SECOND_LINE), ink_written("2 tracks; t selects one"));
+    const Region legend = {0, 0, 300, 60};
+    const struct {
+        char key;
+        const char* named;
+        size_t track;
+    } steps[] = {{'t', "Morning ride: 1 of 2", 0}, {'t', "line.track: 2 of 2", 1}};
+    for (const auto& step : steps) {
+        press_quietly(step.key);
+        Picture p = draw();
+        EXPECT_EQ(ink_of(p, LEGEND_SECOND_LINE), ink_written(step.named));
+        float rgb[3];
+        track_colour(step.track, rgb);
+        auto in_hue = [&rgb](const unsigned char* px) {
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(px[k] - rgb[k] * 255) > 3)
+                    return false;
+            return true;
+        };
+        EXPECT_GT(count_in(p, legend, in_hue), 80) << "the swatch of " << step.named;
+    }
+    Region top_right = {SIZE / 2, SIZE / 2, SIZE / 2, SIZE / 2};
+    press_quietly('a');
+    keyboard('i', 0, 0);
+    Picture of_all = draw();
+    press_quietly('t');
+    Picture of_first = draw();
+    press_quietly('a');
+    Picture again = draw();
+    EXPECT_GT(count_in(of_first, top_right, is_black), count_in(of_all, top_right, is_black) + 300)
+        << "the track's lines over those of all";
+    EXPECT_EQ(region_bytes(again, top_right), region_bytes(of_all, top_right));
+    colouring = COLOURING_SPACING;
+    info_panel_shown = false;
 }
 
 const Region SCALE_BAR = {SIZE - 200, 0, 200, 45};
