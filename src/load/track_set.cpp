@@ -257,7 +257,7 @@ static const WalkedGpsFile* walk_of(Walks* w, size_t k)
 static void walk_taken(Walks* w, size_t k)
 {
     std::lock_guard<std::mutex> held(w->lock);
-    std::vector<ReadEvent>().swap(w->walked[k].events);
+    w->walked[k] = WalkedGpsFile();
     w->taken = k + 1;
     w->changed.notify_all();
 }

@@ -13,7 +13,9 @@
  *
  * A file of a set can be read and walked ahead on a thread of its own
  * (walk_gps_file()), which keeps what the reader handed on; the load then
- * takes it in its turn as the batches of a read are taken.  A track
+ * takes it in its turn as the batches of a read are taken; each of its
+ * fixes is checked and placed there too (prepare_fix(), track_reader.h),
+ * which leaves the load only the records to make.  A track
  * file's lines are scanned ahead the same way (scan_track_line()), and
  * taken in their turn as its lines would have been parsed.
  *
@@ -318,30 +320,34 @@ static ReadResult read_beside(GpsKind kind, const FileBytes& file, GpsRead* read
 
 static const WalkedGpsFile* offered = nullptr; /* for the next read_gps_file() */
 
-static void keep_event(WalkedGpsFile* walked, ReadEventKind kind, const ReadFix* fix,
-                       const char* text)
+static void keep_event(WalkedGpsFile* walked, ReadEventKind kind, const char* text)
 {
-    walked->events.push_back(ReadEvent{kind, fix != nullptr ? *fix : ReadFix{}, text});
+    walked->events.push_back(ReadEvent{kind, ReadFix{}, text});
+    walked->fixes_before.push_back(walked->fixes.size());
 }
 
 static void keep_track(void* context, const char* name)
 {
-    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_TRACK, nullptr, name);
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_TRACK, name);
 }
 
 static void keep_segment(void* context)
 {
-    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_SEGMENT, nullptr, "");
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_SEGMENT, "");
 }
 
+/* A fix is made a reading, checked and placed here, on the helper, so
+   that the load is left only its record to make. */
 static void keep_fix(void* context, const ReadFix& fix)
 {
-    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_FIX, &fix, "");
+    WalkedGpsFile* walked = static_cast<WalkedGpsFile*>(context);
+    walked->fixes.emplace_back();
+    prepare_fix(reading_of(fix), &walked->fixes.back());
 }
 
 static void keep_warning(void* context, const char* text)
 {
-    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_WARNING, nullptr, text);
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_WARNING, text);
 }
 
 /* The regular file at path open for reading, and its size; -1 for any
@@ -430,6 +436,8 @@ void walk_gps_file(const char* path, WalkedGpsFile* walked)
 {
     walked->walked = false;
     walked->events.clear();
+    walked->fixes_before.clear();
+    walked->fixes.clear();
     walked->lines.clear();
     long long size = 0;
     int fd = open_to_walk(path, &size);
@@ -471,8 +479,15 @@ static bool take_offered(long long size, const char* format, const char* source,
         return false;
     set_load_size(static_cast<long long>(walked->size));
     GpsRead read = {source, 0, 0};
-    for (const ReadEvent& event : walked->events)
-        take_event(&read, event);
+    size_t next_fix = 0;
+    for (size_t e = 0; e <= walked->events.size(); ++e) {
+        size_t fixes_to =
+            e < walked->events.size() ? walked->fixes_before[e] : walked->fixes.size();
+        for (; next_fix < fixes_to; ++next_fix)
+            take_prepared_fix(walked->fixes[next_fix], source, ++read.fixes);
+        if (e < walked->events.size())
+            take_event(&read, walked->events[e]);
+    }
     tell_position(&read, walked->size);
     *read_error = walked->read_error;
     *result = walked->result;

@@ -61,10 +61,12 @@ struct WalkedLine {
 /* A GPS file read and walked by its reader ahead of its turn, or a track
    file's lines scanned ahead. */
 struct WalkedGpsFile {
-    bool walked;                   /* a regular file of a native kind or a track file, walked */
-    std::string format;            /* its kind, as native_format_of() names it; "track" */
-    std::vector<ReadEvent> events; /* what the reader handed on */
-    std::vector<WalkedLine> lines; /* of a track file: those that are more than blank */
+    bool walked;                      /* a regular file of a native kind or a track file, walked */
+    std::string format;               /* its kind, as native_format_of() names it; "track" */
+    std::vector<ReadEvent> events;    /* what the reader handed on but its fixes */
+    std::vector<size_t> fixes_before; /* of each event, handed on before it */
+    std::vector<PreparedFix> fixes;   /* its fixes, checked and placed ahead */
+    std::vector<WalkedLine> lines;    /* of a track file: those that are more than blank */
     ReadResult result;
     int read_error;      /* the errno of a read that failed, else 0 */
     size_t size;         /* the bytes read */

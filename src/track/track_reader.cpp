@@ -18,8 +18,12 @@
  * scanned on a helper ahead of the load, which takes them in their turn
  * as it would have parsed them.
  *
+ * A GPS file's fix can be checked and placed on a helper too
+ * (prepare_fix()), and taken in its turn (take_prepared_fix()); the
+ * geoid is then read through the helper's own reading of the grid.
+ *
  * Entry points: read_track_stream(), parse_fix_line(), scan_track_line(),
- * take_scanned_line(), reset_bounds(), start_fix_diagnostics(),
+ * take_scanned_line(), prepare_fix(), take_prepared_fix(), reset_bounds(), start_fix_diagnostics(),
  * finish_fix_diagnostics(), name_lines_of_conversion().
  */
 #include "track_reader.h"
@@ -220,6 +224,8 @@ static const char* wrong_reading(const FixReading& fix)
     return nullptr;
 }
 
+static bool placed_or_said(const char* wrong, const FixOrigin& origin);
+
 /* Checks a fix and works out where it is; false, after saying why, when
    it is no sound fix. */
 static bool place_fix(const FixReading& fix, const FixOrigin& origin, PlacedFix* placed)
@@ -230,6 +236,12 @@ static bool place_fix(const FixReading& fix, const FixOrigin& origin, PlacedFix*
         if (!fix_ecef(fix.latitude, fix.longitude, height, placed->ecef))
             wrong = "no finite position";
     }
+    return placed_or_said(wrong, origin);
+}
+
+/* False, after saying why, when the fix is wrong. */
+static bool placed_or_said(const char* wrong, const FixOrigin& origin)
+{
     if (wrong != nullptr) {
         report_fix(origin, "fix has %s", wrong);
         return false;
@@ -303,6 +315,47 @@ static void take_fix(const FixReading& fix, const FixOrigin& origin)
 void take_read_fix(const FixReading& fix, const char* source, long long number)
 {
     take_fix(fix, FixOrigin{source, number, true});
+}
+
+/* place_fix()'s work, on a helper: the geoid through its own reading of
+   the grid; false when it cannot be done here. */
+static bool place_on_helper(const FixReading& fix, PreparedFix* prepared)
+{
+    prepared->wrong = wrong_reading(fix);
+    prepared->undulation = 0;
+    if (prepared->wrong != nullptr)
+        return true;
+    double height = FIX_HEIGHT_METRES;
+    if (!std::isnan(fix.altitude)) {
+        if (!geoid_undulation_on_helper(fix.latitude, fix.longitude, &prepared->undulation))
+            return false;
+        height = fix.altitude + prepared->undulation;
+    }
+    if (!fix_ecef(fix.latitude, fix.longitude, height, prepared->ecef))
+        prepared->wrong = "no finite position";
+    return true;
+}
+
+void prepare_fix(const FixReading& fix, PreparedFix* prepared)
+{
+    prepared->reading = fix;
+    prepared->placed = place_on_helper(fix, prepared);
+}
+
+void take_prepared_fix(const PreparedFix& prepared, const char* source, long long number)
+{
+    FixOrigin origin = {source, number, true};
+    if (!prepared.placed) {
+        take_fix(prepared.reading, origin);
+        return;
+    }
+    PlacedFix placed;
+    placed.undulation = prepared.undulation;
+    for (int axis = 0; axis < 3; ++axis)
+        placed.ecef[axis] = prepared.ecef[axis];
+    if (placed_or_said(prepared.wrong, origin))
+        keep_fix(prepared.reading, placed);
+    ++fix_count;
 }
 
 /* The fields only a fix line has that are no number, or null when they

@@ -64,8 +64,8 @@ void write_gpx(const std::string& path, const std::string& tracks)
 const double MAY_1 = 1682924400; /* 2023-05-01 07:00:00 UTC */
 const double DAY = 86400;
 
-/* What a read left in the frames, fixes and pieces, and what each file's
-   read said, to compare. */
+/* What a read left in the frames, fixes and pieces (places, heights and
+   times), and what each file's read said, to compare. */
 struct Loaded {
     std::vector<double> values; /* each frame's place, view and time */
     std::vector<std::string> tracks;
@@ -85,8 +85,9 @@ Loaded read_set(const std::vector<SetFile>& files, unsigned readers, const char*
     for (size_t i = 0; i < frames.size(); ++i) {
         const TrackPoint* p = frames[i];
         FrameFix f = frame_fix(i);
-        for (double v : {p->latitude, p->longitude, p->view_x, p->view_y, p->view_z, p->altitude,
-                         f.time, f.latitude, f.longitude})
+        for (double v : std::initializer_list<double>{
+                 p->latitude, p->longitude, p->view_x, p->view_y, p->view_z, p->altitude, p->ecef_x,
+                 p->ecef_y, p->ecef_z, p->geoid_undulation, f.time, f.latitude, f.longitude})
             loaded.values.push_back(v);
     }
     for (const TrackPiece& t : frame_tracks())
@@ -236,6 +237,9 @@ TEST(TrackSet, FilesWalkedAheadOnHelpersGiveTheFramesOfOneReadAfterTheOther)
     std::ofstream(wide, std::ios::binary) << utf16;
     files.insert(files.begin() + 11, {wide, false});
 
+    /* Helpers first, before the load has looked for the geoid grid, which
+       they then read through their own; then one after the other. */
+    Loaded first = read_set(files, 16, "unicsv");
     Loaded serial = read_set(files, 1, "unicsv");
     ASSERT_GT(serial.values.size(), 0u);
     /* Every kind was read, and the one failure of each kind said. */
@@ -252,18 +256,20 @@ TEST(TrackSet, FilesWalkedAheadOnHelpersGiveTheFramesOfOneReadAfterTheOther)
          {"commute3.track:8: fix line does not match", "\u2026 and 5 more lines skipped",
           "cannot open " /* broken.gpx */, "empty.csv: "})
         EXPECT_NE(all_said.find(line), std::string::npos) << line << " in\n" << all_said;
-    for (unsigned readers : {2u, 4u, 16u}) {
-        Loaded parallel = read_set(files, readers, "unicsv");
-        EXPECT_EQ(parallel.tracks, serial.tracks) << readers << " readers";
-        EXPECT_EQ(parallel.said, serial.said) << readers << " readers";
-        EXPECT_EQ(parallel.segment_starts, serial.segment_starts) << readers << " readers";
-        ASSERT_EQ(parallel.values.size(), serial.values.size()) << readers << " readers";
+    for (unsigned readers : {0u, 2u, 4u, 16u}) {
+        Loaded parallel = readers == 0 ? first : read_set(files, readers, "unicsv");
+        std::string run =
+            readers == 0 ? "16 readers, the first read" : std::to_string(readers) + " readers";
+        EXPECT_EQ(parallel.tracks, serial.tracks) << run;
+        EXPECT_EQ(parallel.said, serial.said) << run;
+        EXPECT_EQ(parallel.segment_starts, serial.segment_starts) << run;
+        ASSERT_EQ(parallel.values.size(), serial.values.size()) << run;
         size_t differing = 0;
         for (size_t i = 0; i < serial.values.size(); ++i) {
             double s = serial.values[i], p = parallel.values[i];
             differing += !(s == p || (std::isnan(s) && std::isnan(p)));
         }
-        EXPECT_EQ(differing, 0u) << readers << " readers: to the last bit";
+        EXPECT_EQ(differing, 0u) << run << ": to the last bit";
     }
 }
 
