@@ -82,7 +82,7 @@ void walk_gps_file(const char* path, WalkedGpsFile* walked);
 
 /* A track file bigger than this is read by the load itself: its lines
    are read a chunk at a time, while a walk would hold them all. */
-static const long long WALKED_TRACK_BYTES = 64ll << 20;
+static const long long WALKED_TRACK_BYTES = 16ll << 20;
 
 /* The next read_gps_file() of a file of walked's format and size takes
    what the walk kept instead of reading the file again, and so does the
