@@ -9,6 +9,11 @@
  *   kestrim_bench draw PATH [SECONDS]          frame rates in a window (needs DISPLAY)
  *   kestrim_bench first-picture KESTRIM PATH   the real viewer's start to its first picture
  *   kestrim_bench viewer KESTRIM PATH [--no-lod]  its --fps rates at rest, zoomed, dragging
+ *   kestrim_bench generate-set DIR FILES POINTS [SEED] [--one]  a year of rides as GPX files
+ *                                              (--one: all in the one GPX file DIR)
+ *   kestrim_bench set KESTRIM DIR [SAMPLE]     the viewer on the folder, its floor, and the
+ *                                              files opened one by one (SAMPLE of them)
+ *   kestrim_bench set-one KESTRIM GPX          the viewer on one GPX of the same rides
  *
  * Each run of load or draw is a process of its own, so that its peak
  * memory belongs to one track alone; first-picture and viewer start the
@@ -54,7 +59,10 @@ static int usage()
                     "       kestrim_bench gpx GPX TRACK\n"
                     "       kestrim_bench draw PATH [SECONDS]\n"
                     "       kestrim_bench first-picture KESTRIM PATH\n"
-                    "       kestrim_bench viewer KESTRIM PATH [--no-lod]\n");
+                    "       kestrim_bench viewer KESTRIM PATH [--no-lod]\n"
+                    "       kestrim_bench generate-set DIR FILES POINTS [SEED] [--one]\n"
+                    "       kestrim_bench set KESTRIM DIR [SAMPLE]\n"
+                    "       kestrim_bench set-one KESTRIM GPX\n");
     return 2;
 }
 
@@ -71,6 +79,16 @@ int main(int argc, char** argv)
         return run_draw_bench(argv[2], argc >= 4 ? atof(argv[3]) : 2.0);
     if (argc == 4 && strcmp(argv[1], "first-picture") == 0)
         return run_first_picture_bench(argv[2], argv[3]);
+    if (argc >= 5 && strcmp(argv[1], "generate-set") == 0) {
+        bool one = strcmp(argv[argc - 1], "--one") == 0;
+        int given = one ? argc - 1 : argc;
+        return generate_ride_set(argv[2], atol(argv[3]), atol(argv[4]),
+                                 given >= 6 ? static_cast<unsigned>(atol(argv[5])) : 1, one);
+    }
+    if ((argc == 4 || argc == 5) && strcmp(argv[1], "set") == 0)
+        return run_set_bench(argv[2], argv[3], argc == 5 ? static_cast<size_t>(atol(argv[4])) : 50);
+    if (argc == 4 && strcmp(argv[1], "set-one") == 0)
+        return run_set_one_bench(argv[2], argv[3]);
     bool no_lod = argc == 5 && strcmp(argv[4], "--no-lod") == 0;
     if ((argc == 4 || no_lod) && strcmp(argv[1], "viewer") == 0)
         return run_viewer_bench(argv[2], argv[3], no_lod);

@@ -16,7 +16,7 @@
  * of its own, so that none is given the memory another one freed.  Beside
  * the wall clock: each load's reading step, and the CPU seconds of each.
  *
- * Entry point: run_gpx_bench().
+ * Entry points: run_gpx_bench(), gpx_floor_seconds().
  */
 #include "bench_common.h"
 
@@ -106,7 +106,7 @@ static std::string whole_file(const char* path)
 }
 
 /* Wall-clock seconds of the floor; its CPU seconds into *cpu. */
-static double time_floor(const char* gpx, double* cpu)
+double gpx_floor_seconds(const char* gpx, double* cpu)
 {
     double start = monotonic_seconds(), cpu_start = cpu_seconds();
     std::string bytes = whole_file(gpx);
@@ -168,7 +168,7 @@ int run_gpx_bench(const char* gpx, const char* track)
     double floor = 1e30, floor_cpu = 1e30;
     for (int i = 0; i < FLOOR_RUNS; ++i) {
         double cpu = 0;
-        floor = std::min(floor, time_floor(gpx, &cpu));
+        floor = std::min(floor, gpx_floor_seconds(gpx, &cpu));
         floor_cpu = std::min(floor_cpu, cpu);
     }
     /* The loads take turns, each first in one round, and each keeps its

@@ -21,7 +21,7 @@
  *                  one after the other (keys b, 2, 3) and the memory.
  * Input goes through xdotool, as a user's would through the X server.
  *
- * Entry points: run_first_picture_bench(), run_viewer_bench().
+ * Entry points: run_first_picture_bench(), run_viewer_bench(), open_in_viewer().
  */
 #include "bench_common.h"
 
@@ -331,4 +331,24 @@ int run_viewer_bench(const char* kestrim, const char* track, bool no_lod)
     report("viewer_peak_mb", status_bytes(v.pid, "VmHWM") / 1e6);
     stop_viewer(&v);
     return 0;
+}
+
+ViewerOpening open_in_viewer(const char* kestrim, const std::vector<std::string>& args,
+                             bool rest_fps)
+{
+    Viewer v = start_viewer(kestrim, args);
+    ViewerOpening opening;
+    opening.first_picture = wait_for_first_picture(&v);
+    opening.fixes = v.fixes;
+    opening.resident_bytes = status_bytes(v.pid, "VmRSS");
+    opening.peak_bytes = status_bytes(v.pid, "VmHWM");
+    opening.rest_fps = NAN;
+    if (rest_fps) {
+        std::string window = window_of_viewer();
+        std::string centre = std::to_string(WINDOW_SIZE / 2);
+        xdotool({"mousemove", "--window", window, centre, centre});
+        opening.rest_fps = next_whole_rate(&v);
+    }
+    stop_viewer(&v);
+    return opening;
 }

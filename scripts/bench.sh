@@ -2,7 +2,8 @@
 # The benchmark, from one command:
 #   scripts/bench.sh [--no-build] [--sizes "10000 100000 1000000"] [--huge]
 #                    [--seconds S] [--runs N] [--rounds N] [--cold-pause S]
-#                    [--gpx-up-to N]
+#                    [--gpx-up-to N] [--no-sets] [--sets-only]
+#                    [--set-sizes "300x3000 1000x5000"]
 # Installs what is missing, builds the release kestrim_bench and kestrim,
 # generates the random-walk tracks (kept in build/bench), measures each size
 # in processes of its own under a private Xvfb, prints the table and writes
@@ -18,6 +19,12 @@
 # rest, zoomed in and while dragging, in --rounds rounds that alternate the
 # default drawing with --no-lod.  The same walk as GPX, read natively, is
 # measured up to --gpx-up-to fixes.
+# Then the sets (--no-sets leaves them out, --sets-only measures nothing
+# else): folders of GPX rides written by `kestrim_bench generate-set`, 300
+# files of 3,000 fixes and 1,000 of 5,000, each opened as `kestrim FOLDER`
+# against the floor of its files parsed by expat on one thread, against
+# the same rides in one GPX file, and against its files opened one by one
+# (a sample of 50, scaled up); their table follows the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +35,9 @@ runs=5
 rounds=2
 cold_pause=30
 gpx_up_to=1000000
+sets=yes
+set_sizes="300x3000 1000x5000" # FILESxPOINTS
+set_sample=50
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-build) build=no ;;
@@ -38,6 +48,9 @@ while [ $# -gt 0 ]; do
     --gpx-up-to) gpx_up_to="$2"; shift ;;
     --seconds) seconds="$2"; shift ;;
     --runs) runs="$2"; shift ;;
+    --no-sets) sets=no ;;
+    --sets-only) sizes=""; sets=yes ;;
+    --set-sizes) set_sizes="$2"; shift ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -152,6 +165,26 @@ for n in $sizes; do
   echo "bench: $n fixes measured" >&2
 done
 
+# A folder of rides opened as one set, the same rides as one file, and
+# the folder's files one by one; the one-file copy and the sets are kept
+# in build/bench.
+measure_set() { # FILESxPOINTS
+  local files=${1%x*} points=${1#*x}
+  local folder="$work/set-$1" one="$work/set-$1-one.gpx"
+  [ -d "$folder" ] || "$bench" generate-set "$folder" "$files" "$points" "$files"
+  [ -s "$one" ] || "$bench" generate-set "$one" "$files" "$points" "$files" --one
+  R[$1.set_mb]=$(du -sm "$folder" | awk '{ print $1 }')
+  "$bench" set "$kestrim" "$folder" "$set_sample" > "$work/set-$1.out"
+  keep_results "$1" "$work/set-$1.out"
+  "$bench" set-one "$kestrim" "$one" > "$work/set-one-$1.out"
+  keep_results "$1" "$work/set-one-$1.out"
+  echo "bench: the set of $files files of $points fixes measured" >&2
+}
+
+if [ "$sets" = yes ]; then
+  for s in $set_sizes; do measure_set "$s"; done
+fi
+
 value() { echo "${R[$1.$2]:-nan}"; }
 # cell SIZE FORMULA: an awk expression over v(key), printed with FORMAT
 cell() {
@@ -165,12 +198,38 @@ cell() {
 
 row() { # label format expression
   local line="| $1 |" n
-  for n in $sizes; do line+=" $(cell "$n" "$2" "$3") |"; done
+  for n in $columns; do line+=" $(cell "$n" "$2" "$3") |"; done
   echo "$line"
 }
 
+set_table() {
+  local header="| |" rule="|---|" s
+  for s in $set_sizes; do header+=" ${s%x*} files of ${s#*x} fixes |"; rule+="---:|"; done
+  echo "$header"
+  echo "$rule"
+  local columns=$set_sizes
+  row "files, fixes, MB" "%d, %d, %d" "v(set_files), v(set_fixes), v(set_mb)"
+  row "floor: every file read and parsed by expat, one thread, s" "%.3f" "v(set_floor)"
+  row "**kestrim FOLDER, start to first picture, s (x floor)**" "**%.3f (%.2f)**" \
+    "v(set_first_picture), v(set_first_picture_over_floor)"
+  row "kestrim FOLDER, peak resident at the first picture, MB (bytes per fix)" "%.0f (%.0f)" \
+    "v(set_peak_mb), v(set_peak_bytes_per_fix)"
+  row "kestrim FOLDER, resident at the first picture, bytes per fix" "%.0f" \
+    "v(set_resident_bytes_per_fix)"
+  row "kestrim --fps FOLDER, at rest in the start view" "%.1f" "v(set_fps_rest)"
+  row "the same rides as one GPX file: start to first picture, s" "%.3f" \
+    "v(one_file_first_picture)"
+  row "the same rides as one GPX file: peak resident, MB (bytes per fix)" "%.0f (%.0f)" \
+    "v(one_file_peak_mb), v(one_file_peak_bytes_per_fix)"
+  row "the files opened one by one: sum of their first pictures, s (x the folder's)" \
+    "%.1f (%.1f)" "v(one_by_one_first_pictures), v(one_by_one_over_set)"
+  row "the files opened one by one: the largest peak resident, MB" "%.0f" \
+    "v(one_by_one_largest_peak_mb)"
+  row "files opened one by one, measured and scaled up" "%d" "v(one_by_one_sampled)"
+}
+
 table() {
-  local header="| |" rule="|---|" n
+  local header="| |" rule="|---|" n columns=$sizes
   for n in $sizes; do header+=" $n fixes |"; rule+="---:|"; done
   echo "$header"
   echo "$rule"
@@ -231,16 +290,36 @@ table() {
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 memory=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
-{
-  echo "# Benchmark"
+sets_section() {
+  echo "## Sets"
   echo
-  echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') by \`scripts/bench.sh\` at commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)."
-  echo "Machine: $(nproc) cores of $cpu, $memory; renderer $renderer under Xvfb."
-  echo "Tracks: random walks at one fix a second with altitudes, generated by \`kestrim_bench generate\`."
-  echo "Load: fastest of $runs runs (and the median of the whole load); floors: fastest of 3 runs in the same process. Frame rates: ${seconds} s each for the display and its floor, in 9 alternating rounds; medians (the ratio is the median of the rounds' ratios)."
-  echo "kestrim: the real binary, from its fork and exec by \`kestrim_bench\` to the first swap of its window (KESTRIM_BENCH_FIRST_PICTURE), the track file in the page cache; cold: one run ${cold_pause} s after the last big process ended, so that the machine has taken its freed memory back; warm: $runs runs at once after it. Its --fps lines (5 s windows): the first whole window after each change, at rest, after 8 wheel steps in at the window's centre, and while the left button drags round a circle, in the start mode (orbit, which moves the overlay's camera and leaves the track still) and in the Rotate mode (the track turns); medians of $rounds rounds alternating the default drawing with --no-lod. Memory from /proc: resident over the fixes, after the keys b, 2 and 3 have drawn every curve list; the peak (VmHWM). GPX read natively up to $gpx_up_to fixes (nan beyond), each load the best of three taking turns at being first."
+  echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') at commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown), $(nproc) cores of $cpu, $memory. Folders of GPX rides written by \`kestrim_bench generate-set DIR FILES POINTS FILES\`: a year of commutes, one ride a day along one of five routes of 3 to 7 km from one home through one town's streets, there and back on alternate days, one fix a second with a few metres of drifting noise. \`kestrim_bench set\`: the floor is the best of 3 runs that read every file of the folder and parse it with expat as the GPX floor does, one file after the other on one thread; then the real viewer on the folder (\`kestrim --fps FOLDER\`) to its first picture, its memory then from /proc (VmRSS, VmHWM over the fixes) and its first whole --fps window at rest; then up to $set_sample of its files spread over the folder, each opened alone (\`kestrim FILE\`), the sum of their times to the first picture scaled up to all the files, and the largest peak among them. \`kestrim_bench set-one\`: the viewer on one GPX file holding the same rides as tracks (\`generate-set ... --one\`)."
   echo
-  table
-} > "$work/benchmark.md"
+  set_table
+}
+if [ -n "$sizes" ]; then
+  {
+    echo "# Benchmark"
+    echo
+    echo "Run $(date -u '+%Y-%m-%d %H:%M UTC') by \`scripts/bench.sh\` at commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)."
+    echo "Machine: $(nproc) cores of $cpu, $memory; renderer $renderer under Xvfb."
+    echo "Tracks: random walks at one fix a second with altitudes, generated by \`kestrim_bench generate\`."
+    echo "Load: fastest of $runs runs (and the median of the whole load); floors: fastest of 3 runs in the same process. Frame rates: ${seconds} s each for the display and its floor, in 9 alternating rounds; medians (the ratio is the median of the rounds' ratios)."
+    echo "kestrim: the real binary, from its fork and exec by \`kestrim_bench\` to the first swap of its window (KESTRIM_BENCH_FIRST_PICTURE), the track file in the page cache; cold: one run ${cold_pause} s after the last big process ended, so that the machine has taken its freed memory back; warm: $runs runs at once after it. Its --fps lines (5 s windows): the first whole window after each change, at rest, after 8 wheel steps in at the window's centre, and while the left button drags round a circle, in the start mode (orbit, which moves the overlay's camera and leaves the track still) and in the Rotate mode (the track turns); medians of $rounds rounds alternating the default drawing with --no-lod. Memory from /proc: resident over the fixes, after the keys b, 2 and 3 have drawn every curve list; the peak (VmHWM). GPX read natively up to $gpx_up_to fixes (nan beyond), each load the best of three taking turns at being first."
+    echo
+    table
+    if [ "$sets" = yes ]; then
+      echo
+      sets_section
+    fi
+  } > "$work/benchmark.md"
+else
+  # The sets alone: the table of the tracks stays as it was.
+  {
+    sed '/^## Sets$/,$d' docs/benchmark.md | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
+    echo
+    sets_section
+  } > "$work/benchmark.md"
+fi
 cat "$work/benchmark.md"
 cp "$work/benchmark.md" docs/benchmark.md

@@ -25,7 +25,15 @@
  * the viewer.  A track holding fewer fix lines than the converter said
  * was cut short (a full disk), and is refused.
  *
- * Entry points: open_gps_file(), forget_gps_file(), conversion_time_limit().
+ * The files of a set may be converted side by side: convert_ahead()
+ * starts a file's conversion before its turn, kept aside with its own
+ * folder and watcher; when its turn comes, open_gps_file() takes it up
+ * and goes on as with one it started itself.  While it waits for one, it
+ * keeps reading what the others say, so that none of them stops on a full
+ * pipe.
+ *
+ * Entry points: open_gps_file(), forget_gps_file(), conversion_time_limit(),
+ * convert_ahead(), forget_conversions_ahead().
  */
 #include "gps_file.h"
 
@@ -47,6 +55,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <utility>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -97,6 +106,18 @@ static Conversion conversion = {-1, -1, -1, -1, "", ""};
 static int converted_fd = -1;                  /* the conversion, open, once its folder is gone */
 static char converted_path[32];                /* /proc/self/fd/N of it, for the reader */
 static volatile sig_atomic_t interruption = 0; /* a signal that came during the conversion */
+
+/* A conversion started before its file's turn, with its own folder. */
+struct AheadConversion {
+    std::string path;   /* the file converted */
+    std::string format; /* the format named for it; "" when none */
+    bool format_named;
+    std::string folder, track; /* as private_folder and converted_track */
+    Conversion conversion;
+    double started; /* monotonic_seconds() when it started */
+};
+
+static std::vector<AheadConversion> ahead; /* in the order they started */
 
 double conversion_time_limit(long long bytes)
 {
@@ -573,6 +594,11 @@ static void show_conversion_time(const char* path, double started, double now)
     erase_terminal_line();
     end_watcher();
     remove_private_folder();
+    for (AheadConversion& other : ahead) {
+        if (other.conversion.watcher >= 0)
+            stop_child(other.conversion.watcher, WATCHER_GRACE_MS, STOP_CHILD);
+        remove_folder(other.folder.c_str());
+    }
     signal(signal_number, SIG_DFL);
     raise(signal_number);
     _exit(128 + signal_number);
@@ -580,16 +606,19 @@ static void show_conversion_time(const char* path, double started, double now)
 
 /* Waits for the converter within the time limit, gathering what it says
    and showing the time so far on the terminal. */
-static Outcome wait_for_converter(const char* path, double limit, ConverterEnd* end)
+static Outcome wait_for_converter(const char* path, double started, double limit, ConverterEnd* end)
 {
     Conversion& c = conversion;
-    double started = monotonic_seconds();
     double deadline = started + limit;
     for (;;) {
         pollfd ready[3] = {{c.link, POLLIN, 0}, {c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
         poll(ready, 3, POLL_MS);
         take_output(&c.out, &c.said);
         take_output(&c.err, &c.errors);
+        for (AheadConversion& other : ahead) {
+            take_output(&other.conversion.out, &other.conversion.said);
+            take_output(&other.conversion.err, &other.conversion.errors);
+        }
         if (ready[0].revents != 0 && converter_ended(end))
             break;
         double now = monotonic_seconds();
@@ -788,6 +817,72 @@ static double time_limit_for(const char* path)
     return conversion_time_limit(stat(path, &input) == 0 ? input.st_size : 0);
 }
 
+/* ------------------------------------------------------------ ahead of their turn */
+
+static size_t ahead_of(const char* path, const char* format)
+{
+    for (size_t k = 0; k < ahead.size(); ++k)
+        if (ahead[k].path == path && ahead[k].format_named == (format != nullptr) &&
+            (format == nullptr || ahead[k].format == format))
+            return k;
+    return ahead.size();
+}
+
+/* The conversion kept aside as the one under way, and the one under way
+   (none) kept aside in its place. */
+static void swap_with_current(AheadConversion* other)
+{
+    std::swap(private_folder, other->folder);
+    std::swap(converted_track, other->track);
+    std::swap(conversion, other->conversion);
+}
+
+/* The conversion of path started ahead, when there is one, taken up as
+   the one under way; *started when it started. */
+static bool take_up_ahead(const char* path, const char* format, double* started)
+{
+    size_t k = ahead_of(path, format);
+    if (k == ahead.size())
+        return false;
+    swap_with_current(&ahead[k]);
+    *started = ahead[k].started;
+    ahead.erase(ahead.begin() + static_cast<long>(k));
+    return true;
+}
+
+void convert_ahead(const char* path, const char* format)
+{
+    if (format == nullptr && how_to_read(path) == READ_AS_TRACK)
+        return;
+    if (ahead_of(path, format) < ahead.size() || conversion.watcher >= 0 || !private_folder.empty())
+        return;
+    if (!make_private_folder())
+        return; /* said in its turn */
+    conversion.said.clear();
+    conversion.errors.clear();
+    if (!start_conversion(converter_path(), path, format)) {
+        let_go_of_conversion(); /* tried again, and said, in its turn */
+        return;
+    }
+    AheadConversion started;
+    started.path = path;
+    started.format = format != nullptr ? format : "";
+    started.format_named = format != nullptr;
+    started.conversion = Conversion{-1, -1, -1, -1, "", ""};
+    started.started = monotonic_seconds();
+    swap_with_current(&started); /* the one under way is none again */
+    ahead.push_back(std::move(started));
+}
+
+void forget_conversions_ahead()
+{
+    while (!ahead.empty()) {
+        swap_with_current(&ahead.back());
+        ahead.pop_back();
+        let_go_of_conversion();
+    }
+}
+
 /* Runs the conversion to its end.  The viewer's interruptions are caught
    meanwhile, so that a Ctrl-C first has the watcher end the converter and
    the folder removed, and only then ends the viewer.  False, after the
@@ -796,17 +891,24 @@ static double time_limit_for(const char* path)
 static bool run_conversion(const char* path, const char* format, ConverterEnd* end)
 {
     double limit = time_limit_for(path);
-    conversion.said.clear();
-    conversion.errors.clear();
+    double started = monotonic_seconds();
     interruption = 0;
     catch_interruptions(remember_interruption);
-    if (!start_conversion(converter_path(), path, format)) {
-        int error = errno;
-        catch_interruptions(SIG_DFL);
-        errno = error;
-        return fail_with_errno(path, std::string("cannot start ") + CONVERTER);
+    if (!take_up_ahead(path, format, &started)) {
+        if (!make_private_folder()) {
+            catch_interruptions(SIG_DFL);
+            return fail_with_errno(path, "no private folder for the conversion in " + temp_root);
+        }
+        conversion.said.clear();
+        conversion.errors.clear();
+        if (!start_conversion(converter_path(), path, format)) {
+            int error = errno;
+            catch_interruptions(SIG_DFL);
+            errno = error;
+            return fail_with_errno(path, std::string("cannot start ") + CONVERTER);
+        }
     }
-    Outcome outcome = wait_for_converter(path, limit, end);
+    Outcome outcome = wait_for_converter(path, started, limit, end);
     catch_interruptions(SIG_DFL);
     if (interruption != 0) /* came as the converter ended */
         end_by_interruption(interruption);
@@ -837,8 +939,6 @@ bool open_gps_file(const char* path, const char* format, GpsFile* file)
     file->kind[0] = '\0';
     if (format == nullptr && how_to_read(path) == READ_AS_TRACK)
         return true;
-    if (!make_private_folder())
-        return fail_with_errno(path, "no private folder for the conversion in " + temp_root);
     ConverterEnd end = {0, 0};
     if (!run_conversion(path, format, &end))
         return false;

@@ -11,7 +11,7 @@
  * a watcher removes it when the viewer ends during the conversion.
  *
  * Entry points: GpsFile, open_gps_file(), forget_gps_file(),
- * conversion_time_limit().
+ * conversion_time_limit(), convert_ahead(), forget_conversions_ahead().
  */
 #ifndef KESTRIM_GPS_FILE_H
 #define KESTRIM_GPS_FILE_H
@@ -35,6 +35,17 @@ bool open_gps_file(const char* path, const char* format, GpsFile* file);
 
 /* Lets go of the conversion, once it has been read. */
 void forget_gps_file(GpsFile* file);
+
+/* Starts the conversion of the file at path (format as open_gps_file()
+   takes it) before its turn, when it needs one, so that the files of a
+   set are converted side by side; open_gps_file() of the same path and
+   format takes it up.  Says nothing: a conversion that cannot start is
+   tried again, and said, in its turn.  From the thread that opens the
+   files, between two of them. */
+void convert_ahead(const char* path, const char* format);
+
+/* Conversions started ahead and never taken up ended, their folders gone. */
+void forget_conversions_ahead();
 
 /* Seconds the conversion of a file of bytes is given before it is stopped:
    half a minute, two seconds a megabyte, and never more than ten minutes. */

@@ -14,6 +14,9 @@
  * list of what its reader handed on, while the load takes them in file
  * order, as the batches of a single file's reader are taken; so the
  * frames are the same, in the same order, however many helpers there are.
+ * Track files are scanned ahead the same way, and the files gpsbabel
+ * converts are converted side by side, as many at once as there are
+ * helpers (convert_ahead(), gps_file.h), each taken up in its turn.
  *
  * Entry points: read_track_set(), say_files_read(), say_read_lines(), files_opened();
  * set_readers (load_hooks.h).
@@ -72,8 +75,10 @@ static void judge_read(FileRead* read, bool converted, const std::string& said)
     }
 }
 
-/* One file, read as a single one is, its messages kept. */
-static void read_one(const SetFile& file, const char* format, FileRead* read)
+/* One file, read as a single one is, its messages kept; walk, when not
+   null, what a helper read of it ahead. */
+static void read_one(const SetFile& file, const char* format, const WalkedGpsFile* walk,
+                     FileRead* read)
 {
     read->name = file.path;
     read->first_shown = SIZE_MAX;
@@ -82,7 +87,10 @@ static void read_one(const SetFile& file, const char* format, FileRead* read)
     GpsFile gps = {file.path.c_str(), false, ""};
     bool converted = open_gps_file(file.path.c_str(), file.named ? format : nullptr, &gps);
     if (converted) {
+        /* A conversion is read from its own track, which no helper read. */
+        offer_walked_gps_file(gps.converted ? nullptr : walk);
         read_file_named(gps.read_path, file.path.c_str());
+        offer_walked_gps_file(nullptr);
         finish_pieces(file.path.c_str());
     }
     forget_gps_file(&gps);
@@ -249,7 +257,7 @@ static const WalkedGpsFile* walk_of(Walks* w, size_t k)
 static void walk_taken(Walks* w, size_t k)
 {
     std::lock_guard<std::mutex> held(w->lock);
-    std::vector<ReadEvent>().swap(w->walked[k].events);
+    w->walked[k] = WalkedGpsFile();
     w->taken = k + 1;
     w->changed.notify_all();
 }
@@ -282,13 +290,16 @@ static void read_files(const std::vector<SetFile>& files, const char* format,
             break;
         }
     }
+    size_t converting = 0; /* the files up to here have been offered to the converter */
     for (size_t k = 0; k < files.size(); ++k) {
-        offer_walked_gps_file(threads.empty() ? nullptr : walk_of(&w, k));
-        read_one(files[k], format, &(*reads)[k]);
-        offer_walked_gps_file(nullptr);
+        for (; helpers > 0 && converting < std::min(files.size(), k + helpers); ++converting)
+            convert_ahead(files[converting].path.c_str(),
+                          files[converting].named ? format : nullptr);
+        read_one(files[k], format, threads.empty() ? nullptr : walk_of(&w, k), &(*reads)[k]);
         if (!threads.empty())
             walk_taken(&w, k);
     }
+    forget_conversions_ahead();
     for (std::thread& thread : threads)
         thread.join();
 }

@@ -11,8 +11,13 @@
  * Distances between fixes are geodesics on the ellipsoid, as PROJ's geod
  * gives them (GeographicLib's algorithm, good to nanometres).
  *
+ * A PROJ object is not to be used by two threads at once: a helper thread
+ * reads the grid through one of its own, made from the same definition
+ * once the load has looked for the grid, so that it gives the same
+ * undulations to the last bit.
+ *
  * Entry points: geodetic_to_ecef(), geodesic_distance(), geoid_undulation(),
- * geoid_grid_found().
+ * geoid_grid_found(), geoid_grid_settled(), geoid_undulation_on_helper().
  */
 #include "geodesy.h"
 
@@ -22,6 +27,7 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <proj.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -37,6 +43,7 @@ static const double GRID_PROBES[][2] = {{-90.0, 180.0}, {0.0, 180.0}, {90.0, 180
 static PJ_CONTEXT* geoid_context = nullptr; /* opened on first use */
 static PJ* geoid_shift = nullptr;           /* orthometric to ellipsoidal heights */
 static bool geoid_looked_for = false;
+static std::atomic<bool> geoid_settled(false); /* looked for, and geoid_shift set for good */
 
 void geodetic_to_ecef(double latitude, double longitude, double height, double* x, double* y,
                       double* z)
@@ -81,13 +88,19 @@ static void say_no_geoid(const char* why)
         GEOID_GRID, why);
 }
 
-static void find_geoid_grid()
+/* The pipeline of the grid's shift, as PROJ is given it. */
+static void grid_definition(char* definition, size_t size)
+{
+    snprintf(definition, size, "+proj=vgridshift +grids=%s +multiplier=1", GEOID_GRID);
+}
+
+static void look_for_geoid_grid()
 {
     geoid_looked_for = true;
     geoid_context = proj_context_create();
     proj_log_level(geoid_context, PJ_LOG_NONE); /* the one line below says it */
     char definition[96];
-    snprintf(definition, sizeof definition, "+proj=vgridshift +grids=%s +multiplier=1", GEOID_GRID);
+    grid_definition(definition, sizeof definition);
     geoid_shift = proj_create(geoid_context, definition);
     if (geoid_shift == nullptr) {
         say_no_geoid("not found");
@@ -98,6 +111,60 @@ static void find_geoid_grid()
         geoid_shift = nullptr;
         say_no_geoid("unreadable");
     }
+}
+
+static void find_geoid_grid()
+{
+    look_for_geoid_grid();
+    geoid_settled.store(true, std::memory_order_release);
+}
+
+bool geoid_grid_settled()
+{
+    return geoid_settled.load(std::memory_order_acquire);
+}
+
+/* A helper thread's own reading of the grid, let go when the thread ends. */
+struct HelperGeoid {
+    PJ_CONTEXT* context = nullptr;
+    PJ* shift = nullptr;
+    bool made = false;
+    ~HelperGeoid()
+    {
+        if (shift != nullptr)
+            proj_destroy(shift);
+        if (context != nullptr)
+            proj_context_destroy(context);
+    }
+};
+
+bool geoid_undulation_on_helper(double latitude, double longitude, double* undulation)
+{
+    static thread_local HelperGeoid own;
+    if (!geoid_grid_settled())
+        return false;
+    if (geoid_shift == nullptr) {
+        *undulation = 0.0;
+        return true;
+    }
+    if (!own.made) {
+        own.made = true;
+        own.context = proj_context_create();
+        if (own.context != nullptr) {
+            proj_log_level(own.context, PJ_LOG_NONE);
+            char definition[96];
+            grid_definition(definition, sizeof definition);
+            own.shift = proj_create(own.context, definition);
+        }
+    }
+    if (own.shift == nullptr)
+        return false;
+    PJ_COORD place =
+        proj_coord(longitude * RADIANS_PER_DEGREE, latitude * RADIANS_PER_DEGREE, 0, 0);
+    double shift = proj_trans(own.shift, PJ_FWD, place).xyz.z;
+    shift = std::isfinite(shift) && fabs(shift) < UNDULATION_LIMIT ? shift : NAN;
+    *undulation = std::isnan(shift) ? 0.0 : shift;
+    return true;
 }
 
 bool geoid_grid_found()

@@ -6,7 +6,8 @@
  * GeographicLib converts, PROJ reads the EGM96 geoid grid.
  *
  * Entry points: geodetic_to_ecef(), geodesic_distance(), geoid_undulation(),
- * geoid_grid_found(), GEOID_NAME.
+ * geoid_grid_found(), geoid_grid_settled(), geoid_undulation_on_helper(),
+ * GEOID_NAME.
  */
 #ifndef KESTRIM_GEODESY_H
 #define KESTRIM_GEODESY_H
@@ -32,5 +33,14 @@ double geoid_undulation(double latitude, double longitude);
 /* True once the geoid grid has been found and reads from its first row
    to its last; looks for it on first call. */
 bool geoid_grid_found();
+
+/* True once the grid has been looked for (geoid_grid_found()), on any
+   thread. */
+bool geoid_grid_settled();
+
+/* On any thread, saying nothing: geoid_undulation() at the place into
+   *undulation, the same to the last bit; false, and nothing done, before
+   the grid has been looked for, or when this thread cannot open it. */
+bool geoid_undulation_on_helper(double latitude, double longitude, double* undulation);
 
 #endif

@@ -13,14 +13,19 @@
  *
  * A file of a set can be read and walked ahead on a thread of its own
  * (walk_gps_file()), which keeps what the reader handed on; the load then
- * takes it in its turn as the batches of a read are taken.
+ * takes it in its turn as the batches of a read are taken; each of its
+ * fixes is checked and placed there too (prepare_fix(), track_reader.h),
+ * which leaves the load only the records to make.  A track
+ * file's lines are scanned ahead the same way (scan_track_line()), and
+ * taken in their turn as its lines would have been parsed.
  *
  * Entry points: starts_like_a_track(), native_format_of(), read_gps_file(),
- * walk_gps_file(), offer_walked_gps_file().
+ * walk_gps_file(), offer_walked_gps_file(), take_walked_lines().
  */
 #include "gps_reader.h"
 
 #include "frame_fixes.h"
+#include "line_reader.h"
 #include "pieces.h"
 #include "track_reader.h"
 #include "../base/load_progress.h"
@@ -39,6 +44,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <strings.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -314,30 +320,34 @@ static ReadResult read_beside(GpsKind kind, const FileBytes& file, GpsRead* read
 
 static const WalkedGpsFile* offered = nullptr; /* for the next read_gps_file() */
 
-static void keep_event(WalkedGpsFile* walked, ReadEventKind kind, const ReadFix* fix,
-                       const char* text)
+static void keep_event(WalkedGpsFile* walked, ReadEventKind kind, const char* text)
 {
-    walked->events.push_back(ReadEvent{kind, fix != nullptr ? *fix : ReadFix{}, text});
+    walked->events.push_back(ReadEvent{kind, ReadFix{}, text});
+    walked->fixes_before.push_back(walked->fixes.size());
 }
 
 static void keep_track(void* context, const char* name)
 {
-    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_TRACK, nullptr, name);
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_TRACK, name);
 }
 
 static void keep_segment(void* context)
 {
-    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_SEGMENT, nullptr, "");
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_SEGMENT, "");
 }
 
+/* A fix is made a reading, checked and placed here, on the helper, so
+   that the load is left only its record to make. */
 static void keep_fix(void* context, const ReadFix& fix)
 {
-    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_FIX, &fix, "");
+    WalkedGpsFile* walked = static_cast<WalkedGpsFile*>(context);
+    walked->fixes.emplace_back();
+    prepare_fix(reading_of(fix), &walked->fixes.back());
 }
 
 static void keep_warning(void* context, const char* text)
 {
-    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_WARNING, nullptr, text);
+    keep_event(static_cast<WalkedGpsFile*>(context), EVENT_WARNING, text);
 }
 
 /* The regular file at path open for reading, and its size; -1 for any
@@ -358,28 +368,85 @@ static int open_to_walk(const char* path, long long* size)
     return fd;
 }
 
-/* The kind the first bytes of the file tell; GPS_UNKNOWN for a track file
-   or any other. */
-static GpsKind native_kind_of_file(int fd)
+static const char WALKED_TRACK_FORMAT[] = "track";
+
+/* The first bytes of the file, as many as a kind is told by. */
+static size_t read_start(int fd, char* start)
 {
-    std::unique_ptr<char[]> start(new char[GPS_KIND_BYTES]);
     ssize_t got;
-    while ((got = pread(fd, start.get(), GPS_KIND_BYTES, 0)) < 0 && errno == EINTR)
+    while ((got = pread(fd, start, GPS_KIND_BYTES, 0)) < 0 && errno == EINTR)
         continue;
-    const char* format =
-        got > 0 ? native_format_of(start.get(), static_cast<size_t>(got)) : nullptr;
-    return format != nullptr ? gps_kind_named(format) : GPS_UNKNOWN;
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+/* A file read as lines, never converted: named .track, or starting with
+   a fix line. */
+static bool is_track_file(const char* path, const char* start, size_t size)
+{
+    static const char extension[] = ".track";
+    size_t length = strlen(path), extension_length = sizeof extension - 1;
+    return (length >= extension_length &&
+            strcasecmp(path + length - extension_length, extension) == 0) ||
+           starts_like_a_track(start, size);
+}
+
+static void keep_line(const char* text, long long number, void* context)
+{
+    WalkedGpsFile* walked = static_cast<WalkedGpsFile*>(context);
+    WalkedLine line;
+    line.number = number;
+    scan_track_line(text, &line.line);
+    if (line.line.kind != LINE_OTHER)
+        walked->lines.push_back(std::move(line));
+}
+
+/* The lines of the first size bytes of the file scanned, as
+   read_file_lines() would hand them on. */
+static void walk_lines(int fd, long long size, WalkedGpsFile* walked)
+{
+    std::unique_ptr<char[]> chunk(new char[READ_CHUNK_BYTES]);
+    LineReader reader;
+    start_lines(&reader);
+    walked->read_error = 0;
+    long long read_so_far = 0;
+    while (read_so_far < size) {
+        long long left = size - read_so_far;
+        size_t want = left < static_cast<long long>(READ_CHUNK_BYTES) ? static_cast<size_t>(left)
+                                                                      : READ_CHUNK_BYTES;
+        ssize_t got = read(fd, chunk.get(), want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            walked->read_error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        feed_lines(&reader, chunk.get(), static_cast<size_t>(got), keep_line, walked);
+        read_so_far += got;
+    }
+    finish_lines(&reader, keep_line, walked);
+    walked->size = static_cast<size_t>(read_so_far);
+    walked->said_size = size;
+    walked->format = WALKED_TRACK_FORMAT;
+    walked->walked = true;
 }
 
 void walk_gps_file(const char* path, WalkedGpsFile* walked)
 {
     walked->walked = false;
     walked->events.clear();
+    walked->fixes_before.clear();
+    walked->fixes.clear();
+    walked->lines.clear();
     long long size = 0;
     int fd = open_to_walk(path, &size);
     if (fd < 0)
         return;
-    GpsKind kind = native_kind_of_file(fd);
+    std::unique_ptr<char[]> start(new char[GPS_KIND_BYTES]);
+    size_t start_size = read_start(fd, start.get());
+    const char* format = start_size > 0 ? native_format_of(start.get(), start_size) : nullptr;
+    GpsKind kind = format != nullptr ? gps_kind_named(format) : GPS_UNKNOWN;
     if (kind != GPS_UNKNOWN) {
         FileBytes file;
         walked->read_error = read_into_memory(fd, size, size, &file, false);
@@ -389,6 +456,9 @@ void walk_gps_file(const char* path, WalkedGpsFile* walked)
         FixSink sink = {keep_track, keep_segment, keep_fix, keep_warning, walked};
         walked->result = read_gps(kind, file.bytes.get(), file.size, sink);
         walked->walked = true;
+    } else if (format == nullptr && size <= WALKED_TRACK_BYTES &&
+               is_track_file(path, start.get(), start_size)) {
+        walk_lines(fd, size, walked);
     }
     close(fd);
 }
@@ -409,12 +479,32 @@ static bool take_offered(long long size, const char* format, const char* source,
         return false;
     set_load_size(static_cast<long long>(walked->size));
     GpsRead read = {source, 0, 0};
-    for (const ReadEvent& event : walked->events)
-        take_event(&read, event);
+    size_t next_fix = 0;
+    for (size_t e = 0; e <= walked->events.size(); ++e) {
+        size_t fixes_to =
+            e < walked->events.size() ? walked->fixes_before[e] : walked->fixes.size();
+        for (; next_fix < fixes_to; ++next_fix)
+            take_prepared_fix(walked->fixes[next_fix], source, ++read.fixes);
+        if (e < walked->events.size())
+            take_event(&read, walked->events[e]);
+    }
     tell_position(&read, walked->size);
     *read_error = walked->read_error;
     *result = walked->result;
     *fixes = read.fixes;
+    return true;
+}
+
+bool take_walked_lines(long long size, const char* source, int* read_error)
+{
+    const WalkedGpsFile* walked = offered;
+    if (walked == nullptr || !walked->walked || walked->format != WALKED_TRACK_FORMAT ||
+        walked->said_size != size)
+        return false;
+    for (const WalkedLine& line : walked->lines)
+        take_scanned_line(line.line, source, line.number);
+    count_bytes_read(static_cast<long long>(walked->size));
+    *read_error = walked->read_error;
     return true;
 }
 

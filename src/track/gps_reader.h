@@ -10,14 +10,15 @@
  * reader walks it, so that a window stays answering.
  *
  * Entry points: starts_like_a_track(), native_format_of(),
- * read_gps_file(), ReadEvent, WalkedGpsFile, walk_gps_file(),
- * offer_walked_gps_file().
+ * read_gps_file(), ReadEvent, WalkedLine, WalkedGpsFile, walk_gps_file(),
+ * offer_walked_gps_file(), take_walked_lines().
  */
 #ifndef KESTRIM_GPS_READER_H
 #define KESTRIM_GPS_READER_H
 
 #include "../formats/fix_sink.h"
 #include "../formats/gps_kind.h" /* GPS_KIND_BYTES: the start a kind is told by */
+#include "track_reader.h"
 
 #include <cstddef>
 #include <string>
@@ -51,11 +52,21 @@ struct ReadEvent {
     std::string text; /* the track's name, or the warning */
 };
 
-/* A GPS file read and walked by its reader ahead of its turn. */
+/* A line of a track file scanned ahead, and its number in the file. */
+struct WalkedLine {
+    long long number;
+    ScannedLine line;
+};
+
+/* A GPS file read and walked by its reader ahead of its turn, or a track
+   file's lines scanned ahead. */
 struct WalkedGpsFile {
-    bool walked;                   /* a regular file of a native kind, read and walked */
-    std::string format;            /* its kind, as native_format_of() names it */
-    std::vector<ReadEvent> events; /* what the reader handed on */
+    bool walked;                      /* a regular file of a native kind or a track file, walked */
+    std::string format;               /* its kind, as native_format_of() names it; "track" */
+    std::vector<ReadEvent> events;    /* what the reader handed on but its fixes */
+    std::vector<size_t> fixes_before; /* of each event, handed on before it */
+    std::vector<PreparedFix> fixes;   /* its fixes, checked and placed ahead */
+    std::vector<WalkedLine> lines;    /* of a track file: those that are more than blank */
     ReadResult result;
     int read_error;      /* the errno of a read that failed, else 0 */
     size_t size;         /* the bytes read */
@@ -64,11 +75,24 @@ struct WalkedGpsFile {
 
 /* On any thread, touching no list and saying nothing: the file at path,
    when it is a regular file of a native kind, read and walked into
-   *walked; else walked->walked is false, and the load reads it itself. */
+   *walked; when it is a track file (named .track, or starting like one)
+   of at most WALKED_TRACK_BYTES, its lines scanned into *walked; else
+   walked->walked is false, and the load reads it itself. */
 void walk_gps_file(const char* path, WalkedGpsFile* walked);
 
+/* A track file bigger than this is read by the load itself: its lines
+   are read a chunk at a time, while a walk would hold them all. */
+static const long long WALKED_TRACK_BYTES = 16ll << 20;
+
 /* The next read_gps_file() of a file of walked's format and size takes
-   what the walk kept instead of reading the file again (null: none). */
+   what the walk kept instead of reading the file again, and so does the
+   next take_walked_lines() (null: none). */
 void offer_walked_gps_file(const WalkedGpsFile* walked);
+
+/* The lines of the offered walk, when it is of a track file of size
+   bytes, taken as parse_fix_line() takes them; *read_error the errno of
+   the walk's failed read, else 0.  False when no such walk is offered:
+   the load reads the file itself. */
+bool take_walked_lines(long long size, const char* source, int* read_error);
 
 #endif

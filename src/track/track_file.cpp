@@ -95,10 +95,13 @@ static bool looks_like_utf16(const unsigned char* bytes, ssize_t size)
     return pairs >= 4 && (zeros_at_odd * 10 >= pairs * 9 || zeros_at_even * 10 >= pairs * 9);
 }
 
-/* The lines of the first limit bytes of the file; false after a failed read. */
-static bool read_limited(int fd, long long limit, const char* path)
+/* The lines of the first limit bytes of the file (those a helper scanned
+   ahead, when it did: take_walked_lines()); false after a failed read. */
+static bool read_limited(int fd, long long size, long long limit, const char* path)
 {
-    int error = read_file_lines(fd, limit, parse_line_of, const_cast<char*>(path));
+    int error = 0;
+    if (!take_walked_lines(size, path, &error))
+        error = read_file_lines(fd, limit, parse_line_of, const_cast<char*>(path));
     if (error == 0)
         return true;
     /* The fixes read so far are kept. */
@@ -169,7 +172,7 @@ static void read_track_lines(int fd, long long size, long long limit, const char
 {
     long long fixes_before = fix_count;
     start_fix_diagnostics();
-    bool whole = read_limited(fd, limit, name);
+    bool whole = read_limited(fd, size, limit, name);
     finish_fix_diagnostics();
     if (whole && size == 0 && load_progress.bytes_read >= limit) {
         say("Could not read file %s: it says it is empty, and only its first %lld MB were read\n",

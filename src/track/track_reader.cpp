@@ -13,8 +13,18 @@
  * MAX_REPORTED_LINES of one read, the rest are only counted, and said in
  * one line at its end, so that a file of noise cannot flood the output.
  *
- * Entry points: read_track_stream(), parse_fix_line(), reset_bounds(),
- * start_fix_diagnostics(), finish_fix_diagnostics(), name_lines_of_conversion().
+ * A line is scanned (scan_track_line()) apart from being taken into the
+ * lists (take_scanned_line()), so that the lines of a file of a set can be
+ * scanned on a helper ahead of the load, which takes them in their turn
+ * as it would have parsed them.
+ *
+ * A GPS file's fix can be checked and placed on a helper too
+ * (prepare_fix()), and taken in its turn (take_prepared_fix()); the
+ * geoid is then read through the helper's own reading of the grid.
+ *
+ * Entry points: read_track_stream(), parse_fix_line(), scan_track_line(),
+ * take_scanned_line(), prepare_fix(), take_prepared_fix(), reset_bounds(), start_fix_diagnostics(),
+ * finish_fix_diagnostics(), name_lines_of_conversion().
  */
 #include "track_reader.h"
 
@@ -146,12 +156,6 @@ void widen_bounds(const TrackPoint* point)
         bound_min_z = point->view_z;
 }
 
-static void report_short_line(const FixOrigin& origin, int fields)
-{
-    report_fix(origin, "fix line does not match \"%s\" (%d of %d fields)", FIX_LINE_TEMPLATE,
-               fields < 0 ? 0 : fields, FIX_FIELD_COUNT);
-}
-
 /* Grows frames as push_back would, by doubling, but into storage faulted
    in ahead. */
 static void append_frame(TrackPoint* point)
@@ -220,6 +224,8 @@ static const char* wrong_reading(const FixReading& fix)
     return nullptr;
 }
 
+static bool placed_or_said(const char* wrong, const FixOrigin& origin);
+
 /* Checks a fix and works out where it is; false, after saying why, when
    it is no sound fix. */
 static bool place_fix(const FixReading& fix, const FixOrigin& origin, PlacedFix* placed)
@@ -230,6 +236,12 @@ static bool place_fix(const FixReading& fix, const FixOrigin& origin, PlacedFix*
         if (!fix_ecef(fix.latitude, fix.longitude, height, placed->ecef))
             wrong = "no finite position";
     }
+    return placed_or_said(wrong, origin);
+}
+
+/* False, after saying why, when the fix is wrong. */
+static bool placed_or_said(const char* wrong, const FixOrigin& origin)
+{
     if (wrong != nullptr) {
         report_fix(origin, "fix has %s", wrong);
         return false;
@@ -278,35 +290,72 @@ static void take_place_digits(const char* line, const FixReading& fix, FrameFix*
 }
 
 /* Every fix widens the bounds; only every sample_interval-th one, counted
-   over all fixes, sound or not, becomes a frame.  line is the fix line
-   whose place digits the frame keeps, or null when fix.full has them. */
-static void keep_fix(const FixReading& fix, const PlacedFix& placed, const char* line)
+   over all fixes, sound or not, becomes a frame. */
+static void keep_fix(const FixReading& fix, const PlacedFix& placed)
 {
     TrackPoint* point = record_of(fix, placed);
     anchor_display_at_first(placed.ecef);
     place_track_point(point, placed.ecef);
     widen_bounds(point);
     if (fix_count % sample_interval == 0) {
-        FrameFix full = fix.full;
-        if (line != nullptr)
-            take_place_digits(line, fix, &full);
-        note_frame_fix(full);
+        note_frame_fix(fix.full);
         append_frame(point);
     }
 }
 
 /* One fix, however it was read: checked, recorded, counted. */
-static void take_fix(const FixReading& fix, const FixOrigin& origin, const char* line)
+static void take_fix(const FixReading& fix, const FixOrigin& origin)
 {
     PlacedFix placed;
     if (place_fix(fix, origin, &placed))
-        keep_fix(fix, placed, line);
+        keep_fix(fix, placed);
     ++fix_count;
 }
 
 void take_read_fix(const FixReading& fix, const char* source, long long number)
 {
-    take_fix(fix, FixOrigin{source, number, true}, nullptr);
+    take_fix(fix, FixOrigin{source, number, true});
+}
+
+/* place_fix()'s work, on a helper: the geoid through its own reading of
+   the grid; false when it cannot be done here. */
+static bool place_on_helper(const FixReading& fix, PreparedFix* prepared)
+{
+    prepared->wrong = wrong_reading(fix);
+    prepared->undulation = 0;
+    if (prepared->wrong != nullptr)
+        return true;
+    double height = FIX_HEIGHT_METRES;
+    if (!std::isnan(fix.altitude)) {
+        if (!geoid_undulation_on_helper(fix.latitude, fix.longitude, &prepared->undulation))
+            return false;
+        height = fix.altitude + prepared->undulation;
+    }
+    if (!fix_ecef(fix.latitude, fix.longitude, height, prepared->ecef))
+        prepared->wrong = "no finite position";
+    return true;
+}
+
+void prepare_fix(const FixReading& fix, PreparedFix* prepared)
+{
+    prepared->reading = fix;
+    prepared->placed = place_on_helper(fix, prepared);
+}
+
+void take_prepared_fix(const PreparedFix& prepared, const char* source, long long number)
+{
+    FixOrigin origin = {source, number, true};
+    if (!prepared.placed) {
+        take_fix(prepared.reading, origin);
+        return;
+    }
+    PlacedFix placed;
+    placed.undulation = prepared.undulation;
+    for (int axis = 0; axis < 3; ++axis)
+        placed.ecef[axis] = prepared.ecef[axis];
+    if (placed_or_said(prepared.wrong, origin))
+        keep_fix(prepared.reading, placed);
+    ++fix_count;
 }
 
 /* The fields only a fix line has that are no number, or null when they
@@ -320,22 +369,28 @@ static const char* wrong_field(const FixFields& fix)
     return nullptr;
 }
 
-/* Scans a fix line into *fix, its time to the fraction and its place as
-   the floats; false, after saying why, when the line is no sound fix. */
-static bool scan_line_fix(const char* line, const FixOrigin& origin, FixReading* fix)
+/* Scans a fix line into *fix, its time to the fraction and its place to
+   the digits the line writes; false, *why set, when the line is no sound
+   fix.  Touches nothing but its arguments, so that a helper may scan a
+   file's lines ahead of the load. */
+static bool scan_line_fix(const char* line, FixReading* fix, std::string* why)
 {
+    char text[256];
     FixFields f;
     int speed_end = -1;
     int fields = scan_fix_line(line, &f, &speed_end);
     if (fields != FIX_FIELD_COUNT) {
-        report_short_line(origin, fields);
+        snprintf(text, sizeof text, "fix line does not match \"%s\" (%d of %d fields)",
+                 FIX_LINE_TEMPLATE, fields < 0 ? 0 : fields, FIX_FIELD_COUNT);
+        *why = text;
         return false;
     }
     const char* wrong = wrong_field(f);
     if (wrong == nullptr)
         wrong = read_altitude(line, speed_end, fix);
     if (wrong != nullptr) {
-        report_fix(origin, "fix has %s", wrong);
+        snprintf(text, sizeof text, "fix has %s", wrong);
+        *why = text;
         return false;
     }
     fix->timed = !has_no_date(f);
@@ -349,6 +404,7 @@ static bool scan_line_fix(const char* line, const FixOrigin& origin, FixReading*
     double time =
         fix->timed ? utc_seconds(f.year, f.month, f.day, f.hour, f.minute, f.seconds) : NAN;
     fix->full = FrameFix{time, f.latitude, f.longitude};
+    take_place_digits(line, *fix, &fix->full);
     return true;
 }
 
@@ -360,36 +416,55 @@ static bool blank_from(const char* p)
     return *p == '\0';
 }
 
-/* "T=name" begins a track, "S" a segment of it; true when the line is
-   one of them. */
-static bool read_piece_line(const char* line, const char* source)
+/* "T=name" begins a track, "S" a segment of it; true, *scanned set, when
+   the line is one of them. */
+static bool scan_piece_line(const char* line, ScannedLine* scanned)
 {
     if (line[0] == 'T' && line[1] == '=') {
         std::string name(line + 2);
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' ||
                                  name.back() == '\n'))
             name.pop_back();
-        begin_track_piece(name.c_str(), source);
+        scanned->kind = LINE_TRACK;
+        scanned->text.swap(name);
         return true;
     }
     if (line[0] == 'S' && blank_from(line + 1)) {
-        begin_segment_piece(source);
+        scanned->kind = LINE_SEGMENT;
         return true;
     }
     return false;
 }
 
+void scan_track_line(const char* line, ScannedLine* scanned)
+{
+    scanned->kind = LINE_OTHER;
+    scanned->text.clear();
+    if (line[0] != 'D') {
+        scan_piece_line(line, scanned);
+        return;
+    }
+    scanned->kind = scan_line_fix(line, &scanned->fix, &scanned->text) ? LINE_FIX : LINE_SKIPPED;
+}
+
+void take_scanned_line(const ScannedLine& scanned, const char* source, long long line_number)
+{
+    FixOrigin origin = {source, line_number, false};
+    switch (scanned.kind) {
+    case LINE_OTHER: break;
+    case LINE_TRACK: begin_track_piece(scanned.text.c_str(), source); break;
+    case LINE_SEGMENT: begin_segment_piece(source); break;
+    case LINE_FIX: take_fix(scanned.fix, origin); break;
+    case LINE_SKIPPED:
+        report_fix(origin, "%s", scanned.text.c_str());
+        ++fix_count;
+        break;
+    }
+}
+
 void parse_fix_line(const char* line, const char* source, long long line_number)
 {
-    if (line[0] != 'D') {
-        read_piece_line(line, source);
-        return;
-    }
-    FixOrigin origin = {source, line_number, false};
-    FixReading fix;
-    if (scan_line_fix(line, origin, &fix)) {
-        take_fix(fix, origin, line);
-        return;
-    }
-    ++fix_count;
+    ScannedLine scanned;
+    scan_track_line(line, &scanned);
+    take_scanned_line(scanned, source, line_number);
 }

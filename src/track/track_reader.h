@@ -13,7 +13,8 @@
  * same way as a fix line: take_read_fix().
  *
  * Entry points: read_track_stream(), parse_fix_line(), FixReading,
- * take_read_fix(), reset_bounds(), widen_bounds(), start_fix_diagnostics(),
+ * take_read_fix(), PreparedFix, prepare_fix(), take_prepared_fix(),
+ * ScannedLine, scan_track_line(), take_scanned_line(), reset_bounds(), widen_bounds(), start_fix_diagnostics(),
  * finish_fix_diagnostics(), name_lines_of_conversion(), the bounds,
  * fix_count, sample_interval.  Files on disk are read by open_file()
  * (track_file.h).
@@ -26,6 +27,7 @@
 #include "track_point.h"
 
 #include <istream>
+#include <string>
 
 extern float bound_max_x, bound_max_y, bound_max_z; /* largest display coordinate seen */
 extern float bound_min_x, bound_min_y, bound_min_z; /* smallest display coordinate seen */
@@ -50,10 +52,45 @@ struct FixReading {
     FrameFix full;             /* its time and place to all their digits */
 };
 
+/* A reader's fix checked and placed ahead of its turn, on a helper. */
+struct PreparedFix {
+    FixReading reading;
+    bool placed;       /* false: it is checked and placed in its turn */
+    const char* wrong; /* when placed: what is wrong with it (static text); null: sound */
+    double undulation; /* when placed and sound: the geoid's there, 0 without an altitude */
+    double ecef[3];    /* and its Earth-centred position */
+};
+
+/* On any thread, touching no list and saying nothing: the fix checked and
+   placed as take_read_fix() would, when it can be here (the geoid grid
+   has been looked for, or the fix has no altitude). */
+void prepare_fix(const FixReading& fix, PreparedFix* prepared);
+
+/* Takes a prepared fix as take_read_fix() takes its reading: the same
+   record, diagnostic and count. */
+void take_prepared_fix(const PreparedFix& prepared, const char* source, long long number);
+
 /* Takes the number-th fix (from 1) a reader of the GPS file source handed
    on, as a fix line is taken: checked, recorded and counted in fix_count,
    a diagnostic naming it when it is skipped. */
 void take_read_fix(const FixReading& fix, const char* source, long long number);
+
+/* A line of a track file as it was scanned, before it is taken. */
+enum ScannedKind { LINE_OTHER, LINE_TRACK, LINE_SEGMENT, LINE_FIX, LINE_SKIPPED };
+
+struct ScannedLine {
+    ScannedKind kind;
+    FixReading fix;   /* of LINE_FIX, its place to the digits the line writes */
+    std::string text; /* the track's name, or why the fix line is skipped */
+};
+
+/* On any thread, touching no list and saying nothing: what the line is
+   (its first 255 characters, leading white space skipped). */
+void scan_track_line(const char* line, ScannedLine* scanned);
+
+/* The line taken as parse_fix_line() takes it: a piece begun, a fix
+   recorded, or the diagnostic of a fix line skipped. */
+void take_scanned_line(const ScannedLine& scanned, const char* source, long long line_number);
 
 /* Read every line of a stream; source names it in diagnostics. */
 void read_track_stream(std::istream& in, const char* source);
