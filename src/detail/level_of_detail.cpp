@@ -290,12 +290,6 @@ static void add_run(const PointLevels& levels, int level, size_t k, std::vector<
         runs->push_back(DetailRun{level, first, end - first});
 }
 
-/* A merged point stands for points of other tracks, of other colours by
-   value, and each pixel shows the highest point on it: the merged levels
-   keep to this share of the tolerance, so that a merged point less often
-   moves off a pixel whose colour it alone decided. */
-static const double MERGED_TOLERANCE_SHARE = 0.5;
-
 /* What a tile is drawn as this frame. */
 enum { TILE_OUT_OF_VIEW = -1, TILE_BY_CHUNKS = -2 };
 

@@ -267,7 +267,7 @@ bool merged_level_worth(const PointLevels& levels, double radius, size_t kept)
 {
     size_t against = levels.count;
     for (size_t k = 0; k < levels.levels.size(); ++k)
-        if (levels.levels[k].radius <= radius)
+        if (levels.levels[k].radius <= radius / MERGED_TOLERANCE_SHARE)
             against = level_point_count(levels, static_cast<int>(k));
     return static_cast<double>(kept) <= MOST_MERGED_SHARE * static_cast<double>(against);
 }
