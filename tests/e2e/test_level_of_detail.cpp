@@ -105,12 +105,6 @@ bool picture_of(const std::vector<std::string>& tracks, const std::string& keys,
     return e2e_run(nullptr, argv, RUN_SECONDS, said) && e2e_read_png(png, picture);
 }
 
-bool picture_of(const std::string& track, const std::string& keys, bool every_point,
-                const std::string& png, E2eImage* picture, std::string* said)
-{
-    return picture_of(std::vector<std::string>{track}, keys, every_point, png, picture, said);
-}
-
 int coloured_pixels(const E2eImage& picture)
 {
     return e2e_count_pixels(picture,
