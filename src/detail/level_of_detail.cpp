@@ -294,10 +294,10 @@ static void add_run(const PointLevels& levels, int level, size_t k, std::vector<
 enum { TILE_OUT_OF_VIEW = -1, TILE_BY_CHUNKS = -2 };
 
 /* The merged level (numbered in merged) each tile is drawn at: the
-   coarsest whose radius the view makes no longer than its share of
-   pixels, when it is kept; else the tile is drawn by its chunks. */
+   coarsest whose radius the view makes no longer than share of pixels,
+   when it is kept; else the tile is drawn by its chunks. */
 static void choose_tiles(const PointLevels& levels, const DetailView& view, double pixels,
-                         std::vector<int>* choice)
+                         double share, std::vector<int>* choice)
 {
     choice->assign(levels.tile_boxes.size(), TILE_BY_CHUNKS);
     for (size_t t = 0; t < levels.tile_boxes.size(); ++t) {
@@ -308,7 +308,7 @@ static void choose_tiles(const PointLevels& levels, const DetailView& view, doub
         }
         /* The coarsest that will do, unless it saves too little. */
         for (size_t m = 0; m < levels.merged.size(); ++m)
-            if (levels.merged[m].radius * scale <= MERGED_TOLERANCE_SHARE * pixels) {
+            if (levels.merged[m].radius * scale <= share * pixels) {
                 if (!levels.merged[m].chunk_first.empty())
                     (*choice)[t] = static_cast<int>(m);
                 break;
@@ -328,13 +328,13 @@ static bool chunk_drawn_by_tiles(const PointLevels& levels, size_t chunk,
 }
 
 void detail_runs(const PointLevels& levels, const DetailView& view, double pixels,
-                 std::vector<DetailRun>* runs)
+                 std::vector<DetailRun>* runs, double merged_share)
 {
     runs->clear();
     static std::vector<int> choice; /* kept from frame to frame: no allocation each */
     bool merging = !levels.merged.empty();
     if (merging)
-        choose_tiles(levels, view, pixels, &choice);
+        choose_tiles(levels, view, pixels, merged_share, &choice);
     for (size_t c = 0; c < levels.boxes.size(); ++c) {
         if (merging && chunk_drawn_by_tiles(levels, c, choice))
             continue;

@@ -23,15 +23,16 @@
  * cell's points come from: the one nearest the eye of the start view (the
  * highest), which wins the pixel there when every point is drawn.  A
  * merged level is kept only where it draws markedly fewer points than the
- * chunks' level of the same radius, so a track that never comes back has
- * none.  Each frame a tile in view is drawn at the coarsest merged level
- * its box allows, when that level is kept, and only the chunks with points
- * in a tile drawn so by none are drawn by chunk.
+ * chunks' level the same view would draw, so a track that never comes
+ * back has none.  Each frame a tile in view is drawn at the coarsest
+ * merged level its box allows (within a share of the tolerance for points
+ * coloured each its own), when that level is kept, and only the chunks
+ * with points in a tile drawn so by none are drawn by chunk.
  *
  * Plain numbers only: the drawing side (point_buffers.h) puts the levels
  * in GL buffers.
  *
- * Entry points: DETAIL_CHUNK_POINTS, DetailLevel, DetailBox, PointLevels,
+ * Entry points: DETAIL_CHUNK_POINTS, MERGED_TOLERANCE_SHARE, DetailLevel, DetailBox, PointLevels,
  * build_point_levels(), build_piece_levels(), DetailView, chunk_level(), DetailRun, detail_runs(),
  * level_point_count(), detail_level_count(), detail_level().
  */
@@ -42,6 +43,13 @@
 #include <vector>
 
 enum { DETAIL_CHUNK_POINTS = 4096 };
+
+/* A merged point stands for points of other tracks, of other colours by
+   value, and each pixel shows the highest point on it: coloured points
+   keep to this share of the tolerance the chunks' levels keep to, so that
+   a merged point less often moves off a pixel whose colour it alone
+   decided.  Merged levels are weighed at it. */
+static const double MERGED_TOLERANCE_SHARE = 0.5;
 
 struct DetailLevel {
     double radius;              /* every point lies within this distance of a kept one */
@@ -104,8 +112,10 @@ struct DetailRun {
 };
 
 /* The draws of the tiles and chunks in view, neighbouring ones of one
-   level in one. */
+   level in one; the merged levels keep to merged_share of pixels (1 when
+   the points are drawn in one colour, where a merged point changes no
+   pixel's colour). */
 void detail_runs(const PointLevels& levels, const DetailView& view, double pixels,
-                 std::vector<DetailRun>* runs);
+                 std::vector<DetailRun>* runs, double merged_share = MERGED_TOLERANCE_SHARE);
 
 #endif

@@ -3,7 +3,7 @@
  * track and piece falling in one cell of a grid (level_of_detail.h tells
  * how they are drawn).
  *
- * Entry points: MERGED_TOLERANCE_SHARE, build_merged_levels(), merged_level_worth().
+ * Entry points: build_merged_levels(), merged_level_worth().
  */
 #ifndef KESTRIM_MERGED_LEVELS_H
 #define KESTRIM_MERGED_LEVELS_H
@@ -12,13 +12,6 @@
 
 #include <cstddef>
 
-/* A merged point stands for points of other tracks, of other colours by
-   value, and each pixel shows the highest point on it: the merged levels
-   keep to this share of the tolerance the chunks' levels keep to, so that
-   a merged point less often moves off a pixel whose colour it alone
-   decided. */
-static const double MERGED_TOLERANCE_SHARE = 0.5;
-
 /* The tiles, the chunks' tiles and the merged levels of the count points
    xyz into levels, whose chunks' levels are built already; coarsest is
    their coarsest spacing.  Merged levels that save too little against the
@@ -26,8 +19,9 @@ static const double MERGED_TOLERANCE_SHARE = 0.5;
 void build_merged_levels(const float* xyz, size_t count, double coarsest, PointLevels* levels);
 
 /* True when a merged level of kept points and radius draws markedly
-   fewer points than the chunks' level a view that allows it would draw:
-   the coarsest no coarser than radius / MERGED_TOLERANCE_SHARE. */
+   fewer points than the chunks' level a view that allows it for coloured
+   points would draw: the coarsest no coarser than radius /
+   MERGED_TOLERANCE_SHARE (level_of_detail.h). */
 bool merged_level_worth(const PointLevels& levels, double radius, size_t kept);
 
 #endif

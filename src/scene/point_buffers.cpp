@@ -149,7 +149,8 @@ void draw_point_buffers(const PointBuffers& buffers, bool coloured, double pixel
         DetailView view;
         current_view(&view);
         static std::vector<DetailRun> runs; /* kept from frame to frame: no allocation each */
-        detail_runs(buffers.levels, view, pixels, &runs);
+        /* In one colour, a merged point changes no pixel's colour. */
+        detail_runs(buffers.levels, view, pixels, &runs, coloured ? MERGED_TOLERANCE_SHARE : 1.0);
         for (const DetailRun& run : runs)
             draw_range(buffers, run.level, run.first, run.count);
     } else {

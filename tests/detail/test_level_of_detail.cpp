@@ -554,11 +554,12 @@ TEST(LevelsOfDetail, TracksOverOneAnotherKeepAPointACellAndEveryPointNearAKeptOn
             for (const DetailLevel& l : alone.levels)
                 if (l.radius <= level.radius / 2 && !l.kept.empty())
                     single = l.kept.size();
-            if (c.merged)
+            if (c.merged) {
                 EXPECT_LE(level.kept.size(), 4 * single) << c.name << ", merged level " << m;
-            else
+            } else {
                 EXPECT_GE(level.kept.size(), copies * single / 4)
                     << c.name << ", merged level " << m;
+            }
         }
         if (c.noise == 0) {
             /* Every pass at the same height: the first, drawn first, wins
