@@ -146,10 +146,11 @@ size_t kept_point(const PointLevels& levels, int level, size_t k)
 /* How many points in view lie further than pixels from every drawn point
    (a point itself drawn is at distance 0); in_view counts those in view. */
 size_t points_left_far(const std::vector<float>& xyz, const PointLevels& levels,
-                       const DetailView& view, double pixels, size_t* in_view)
+                       const DetailView& view, double pixels, size_t* in_view,
+                       double merged_share = MERGED_TOLERANCE_SHARE)
 {
     std::vector<DetailRun> runs;
-    detail_runs(levels, view, pixels, &runs);
+    detail_runs(levels, view, pixels, &runs, merged_share);
     /* The drawn points by the window pixel they fall in. */
     std::unordered_map<long long, std::vector<std::pair<double, double>>> cells;
     auto key = [](long long cx, long long cy) { return cx * 1000003LL + cy; };
@@ -195,10 +196,11 @@ size_t points_left_far(const std::vector<float>& xyz, const PointLevels& levels,
     return far;
 }
 
-size_t drawn_count(const PointLevels& levels, const DetailView& view, double pixels)
+size_t drawn_count(const PointLevels& levels, const DetailView& view, double pixels,
+                   double merged_share = MERGED_TOLERANCE_SHARE)
 {
     std::vector<DetailRun> runs;
-    detail_runs(levels, view, pixels, &runs);
+    detail_runs(levels, view, pixels, &runs, merged_share);
     size_t drawn = 0;
     for (const DetailRun& run : runs)
         drawn += run.count;
@@ -645,8 +647,13 @@ TEST(LevelsOfDetail, TracksOverOneAnotherDrawFewPointsAndNoPointFarFromADrawnOne
             EXPECT_GT(in_view, 100u) << c.name;
             size_t merged = drawn_count(levels, view, pixels);
             size_t chunks = drawn_count(by_chunks, view, pixels);
-            if (pixels >= c.fewer_from)
+            if (pixels >= c.fewer_from) {
                 EXPECT_LT(merged, chunks / 4) << c.name << ", " << pixels << " px";
+            }
+            /* In one colour, at the whole tolerance: fewer still, none far. */
+            EXPECT_EQ(points_left_far(xyz, levels, view, pixels, &in_view, 1.0), 0u)
+                << c.name << ", " << pixels << " px in one colour";
+            EXPECT_LE(drawn_count(levels, view, pixels, 1.0), merged) << c.name;
         }
     }
     /* So near that no merged level will do: level 0 of the chunks in view. */
