@@ -6,7 +6,7 @@
  * edge, from the least corner of the points; the cells of every merged
  * level nest in them, each spacing half the next coarser one.  The points
  * are sorted into their tiles by counting, so that the work of a tile
- * needs room for its own points only.  Within a tile each point's finest
+ * needs room for its own points only, beside a number a point.  Within a tile each point's finest
  * cell is a Morton code, so that dropping three bits gives the cell of the
  * next coarser level and keeps the order: the cells are sorted once, at
  * the finest level, and every coarser level is one pass over the finer.
@@ -43,7 +43,7 @@ static const unsigned NO_TILE = std::numeric_limits<unsigned>::max();
 /* The grid of tiles over the points' box. */
 struct TileGrid {
     double origin[3];
-    double finest; /* the finest cell's edge */
+    double per_finest; /* finest cells a unit of length */
     long long dims[3];
     std::vector<unsigned> tile_of_slot; /* the tile of each place on the grid, or NO_TILE */
 };
@@ -95,7 +95,7 @@ static bool make_grid(const PointLevels& levels, double coarsest, TileGrid* grid
         grid->origin[k] = low[k];
         grid->dims[k] = static_cast<long long>(along);
     }
-    grid->finest = merged_spacing(coarsest, merged_level_count() - 1);
+    grid->per_finest = 1 / merged_spacing(coarsest, merged_level_count() - 1);
     grid->tile_of_slot.assign(static_cast<size_t>(slots), NO_TILE);
     return true;
 }
@@ -104,11 +104,12 @@ static bool make_grid(const PointLevels& levels, double coarsest, TileGrid* grid
    grid's origin. */
 static void finest_cell(const TileGrid& grid, const float* p, long long cell[3])
 {
-    long long most_cell = 0;
     for (int k = 0; k < 3; ++k) {
-        most_cell = (grid.dims[k] << CELL_BITS) - 1;
-        long long c = static_cast<long long>(floor((p[k] - grid.origin[k]) / grid.finest));
-        cell[k] = c < 0 ? 0 : (c > most_cell ? most_cell : c);
+        long long most_cell = (grid.dims[k] << CELL_BITS) - 1;
+        /* From the least corner, so not below 0 but by rounding: the cast
+           cuts towards 0, as floor would. */
+        double c = (p[k] - grid.origin[k]) * grid.per_finest;
+        cell[k] = c <= 0 ? 0 : std::min(static_cast<long long>(c), most_cell);
     }
 }
 
@@ -118,13 +119,16 @@ static size_t grid_slot(const TileGrid& grid, const long long cell[3])
     return static_cast<size_t>((z * grid.dims[1] + y) * grid.dims[0] + x);
 }
 
-/* The bits of x spread to every third place. */
+/* The ten bits of x spread to every third place. */
 static uint32_t spread_bits(uint32_t x)
 {
-    uint32_t out = 0;
-    for (int b = 0; b < CELL_BITS; ++b)
-        out |= ((x >> b) & 1u) << (3 * b);
-    return out;
+    static_assert(CELL_BITS <= 10, "ten bits a axis fill 30 of 32");
+    x &= 0x3ffu;
+    x = (x | (x << 16)) & 0x030000ffu;
+    x = (x | (x << 8)) & 0x0300f00fu;
+    x = (x | (x << 4)) & 0x030c30c3u;
+    x = (x | (x << 2)) & 0x09249249u;
+    return x;
 }
 
 /* The Morton code of a finest cell within its tile. */
@@ -136,12 +140,22 @@ static uint32_t cell_code(const long long cell[3])
            (spread_bits(static_cast<uint32_t>(cell[2]) & mask) << 2);
 }
 
-/* The tile of every point (NO_TILE when not finite), tiles numbered in
-   the order of their first points; their boxes into levels. */
-static std::vector<unsigned> assign_tiles(const float* xyz, size_t count, TileGrid* grid,
-                                          PointLevels* levels)
+/* The tile of point i, or NO_TILE when it is not finite or its tile has
+   no number yet. */
+static unsigned tile_of_point(const TileGrid& grid, const float* xyz, size_t i)
 {
-    std::vector<unsigned> tile_of(count, NO_TILE);
+    const float* p = xyz + 3 * i;
+    if (!finite_point(p))
+        return NO_TILE;
+    long long cell[3];
+    finest_cell(grid, p, cell);
+    return grid.tile_of_slot[grid_slot(grid, cell)];
+}
+
+/* Numbers for the occupied tiles, in the order of their first points,
+   and their boxes into levels. */
+static void number_tiles(const float* xyz, size_t count, TileGrid* grid, PointLevels* levels)
+{
     for (size_t i = 0; i < count; ++i) {
         const float* p = xyz + 3 * i;
         if (!finite_point(p))
@@ -161,43 +175,48 @@ static std::vector<unsigned> assign_tiles(const float* xyz, size_t count, TileGr
             box->min[k] = std::min(box->min[k], p[k]);
             box->max[k] = std::max(box->max[k], p[k]);
         }
-        tile_of[i] = *tile;
     }
-    return tile_of;
 }
 
 /* The points of every tile, tile after tile, each tile's in rising
-   order; *tile_first: where each tile's start, then the end. */
-static std::vector<uint32_t> points_by_tile(const std::vector<unsigned>& tile_of, size_t tiles,
-                                            std::vector<size_t>* tile_first)
+   order; *tile_first: where each tile's start, then the end.  The tiles
+   are found again rather than kept a point each, to spare the room. */
+static std::vector<uint32_t> points_by_tile(const float* xyz, size_t count, const TileGrid& grid,
+                                            size_t tiles, std::vector<size_t>* tile_first)
 {
     tile_first->assign(tiles + 1, 0);
-    for (unsigned tile : tile_of)
+    for (size_t i = 0; i < count; ++i) {
+        unsigned tile = tile_of_point(grid, xyz, i);
         if (tile != NO_TILE)
             ++(*tile_first)[tile + 1];
+    }
     for (size_t t = 0; t < tiles; ++t)
         (*tile_first)[t + 1] += (*tile_first)[t];
     std::vector<uint32_t> points((*tile_first)[tiles]);
     std::vector<size_t> next(tile_first->begin(), tile_first->end() - 1);
-    for (size_t i = 0; i < tile_of.size(); ++i)
-        if (tile_of[i] != NO_TILE)
-            points[next[tile_of[i]]++] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < count; ++i) {
+        unsigned tile = tile_of_point(grid, xyz, i);
+        if (tile != NO_TILE)
+            points[next[tile]++] = static_cast<uint32_t>(i);
+    }
     return points;
 }
 
 /* The tiles each chunk has points in. */
-static void chunk_tiles(const std::vector<unsigned>& tile_of, PointLevels* levels)
+static void chunk_tiles(const float* xyz, size_t count, const TileGrid& grid, PointLevels* levels)
 {
     size_t chunks = levels->boxes.size();
     levels->chunk_tile_first.assign(1, 0);
     std::vector<unsigned> seen;
     for (size_t c = 0; c < chunks; ++c) {
         size_t first = c * DETAIL_CHUNK_POINTS;
-        size_t end = std::min(first + DETAIL_CHUNK_POINTS, tile_of.size());
+        size_t end = std::min(first + DETAIL_CHUNK_POINTS, count);
         seen.clear();
-        for (size_t i = first; i < end; ++i)
-            if (tile_of[i] != NO_TILE && (seen.empty() || seen.back() != tile_of[i]))
-                seen.push_back(tile_of[i]);
+        for (size_t i = first; i < end; ++i) {
+            unsigned tile = tile_of_point(grid, xyz, i);
+            if (tile != NO_TILE && (seen.empty() || seen.back() != tile))
+                seen.push_back(tile);
+        }
         std::sort(seen.begin(), seen.end());
         seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
         levels->chunk_tiles.insert(levels->chunk_tiles.end(), seen.begin(), seen.end());
@@ -230,35 +249,44 @@ static void coarsen(const float* xyz, std::vector<CellPoint>* cells)
     cells->resize(out);
 }
 
+/* The finest cells of a tile's points, each its winner, in the order of
+   the cells: the cell and the point packed in one number, sorted as such
+   (much faster than sorting by the points' heights), then each run of one
+   cell walked for its winner. */
+static std::vector<CellPoint> finest_cells(const float* xyz, const TileGrid& grid,
+                                           const uint32_t* points, size_t count)
+{
+    std::vector<uint64_t> packed(count);
+    for (size_t k = 0; k < count; ++k) {
+        long long cell[3];
+        finest_cell(grid, xyz + 3 * static_cast<size_t>(points[k]), cell);
+        packed[k] = (static_cast<uint64_t>(cell_code(cell)) << 32) | points[k];
+    }
+    std::sort(packed.begin(), packed.end());
+    std::vector<CellPoint> cells;
+    for (uint64_t item : packed) {
+        CellPoint c{static_cast<uint32_t>(item >> 32), static_cast<uint32_t>(item)};
+        if (!cells.empty() && cells.back().cell == c.cell) {
+            if (wins_over(xyz, c.point, cells.back().point))
+                cells.back().point = c.point;
+        } else {
+            cells.push_back(c);
+        }
+    }
+    return cells;
+}
+
 /* The kept points of one tile at every merged level, added to the levels. */
 static void merge_tile(const float* xyz, const TileGrid& grid, const uint32_t* points, size_t count,
                        std::vector<DetailLevel>* merged)
 {
-    std::vector<CellPoint> cells(count);
-    for (size_t k = 0; k < count; ++k) {
-        long long cell[3];
-        finest_cell(grid, xyz + 3 * static_cast<size_t>(points[k]), cell);
-        cells[k] = CellPoint{cell_code(cell), points[k]};
-    }
-    std::sort(cells.begin(), cells.end(), [xyz](const CellPoint& a, const CellPoint& b) {
-        return a.cell != b.cell ? a.cell < b.cell : wins_over(xyz, a.point, b.point);
-    });
-    /* The first of each run of one cell is its winner. */
-    cells.erase(
-        std::unique(cells.begin(), cells.end(),
-                    [](const CellPoint& a, const CellPoint& b) { return a.cell == b.cell; }),
-        cells.end());
-    std::vector<unsigned> kept;
+    std::vector<CellPoint> cells = finest_cells(xyz, grid, points, count);
     for (int m = merged_level_count() - 1; m >= 0; --m) {
         if (m < merged_level_count() - 1)
             coarsen(xyz, &cells);
-        kept.clear();
-        for (const CellPoint& c : cells)
-            kept.push_back(c.point);
-        /* Drawn in their order, as every point would be. */
-        std::sort(kept.begin(), kept.end());
         DetailLevel* level = &(*merged)[m];
-        level->kept.insert(level->kept.end(), kept.begin(), kept.end());
+        for (const CellPoint& c : cells)
+            level->kept.push_back(c.point);
         level->chunk_first.push_back(level->kept.size());
     }
 }
@@ -279,6 +307,10 @@ static void keep_worthy(PointLevels* levels, std::vector<DetailLevel>* merged)
     bool any = false;
     for (DetailLevel& level : *merged) {
         if (merged_level_worth(*levels, level.radius, level.kept.size())) {
+            /* Each tile's drawn in their order, as every point would be. */
+            for (size_t t = 0; t + 1 < level.chunk_first.size(); ++t)
+                std::sort(level.kept.begin() + level.chunk_first[t],
+                          level.kept.begin() + level.chunk_first[t + 1]);
             level.kept.shrink_to_fit();
             any = true;
         } else {
@@ -305,12 +337,12 @@ void build_merged_levels(const float* xyz, size_t count, double coarsest, PointL
     if (count < 2 || !(coarsest > 0) || !std::isfinite(coarsest) ||
         count > std::numeric_limits<uint32_t>::max() || !make_grid(*levels, coarsest, &grid))
         return;
-    std::vector<unsigned> tile_of = assign_tiles(xyz, count, &grid, levels);
-    grid.tile_of_slot = std::vector<unsigned>();
-    chunk_tiles(tile_of, levels);
+    number_tiles(xyz, count, &grid, levels);
+    chunk_tiles(xyz, count, grid, levels);
     std::vector<size_t> tile_first;
-    std::vector<uint32_t> points = points_by_tile(tile_of, levels->tile_boxes.size(), &tile_first);
-    tile_of = std::vector<unsigned>();
+    std::vector<uint32_t> points =
+        points_by_tile(xyz, count, grid, levels->tile_boxes.size(), &tile_first);
+    grid.tile_of_slot = std::vector<unsigned>();
     std::vector<DetailLevel> merged(static_cast<size_t>(merged_level_count()));
     for (int m = 0; m < merged_level_count(); ++m) {
         /* Any two points of a cell are closer than its diagonal. */
