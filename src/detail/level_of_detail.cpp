@@ -11,6 +11,8 @@
  */
 #include "level_of_detail.h"
 
+#include "merged_levels.h"
+
 #include <cmath>
 #include <limits>
 
@@ -59,6 +61,10 @@ static void build_base(const float* xyz, size_t count, PointLevels* levels)
     levels->count = count;
     levels->boxes.assign(chunks, DetailBox());
     levels->levels.assign(1, DetailLevel());
+    levels->merged.clear();
+    levels->tile_boxes.clear();
+    levels->chunk_tile_first.clear();
+    levels->chunk_tiles.clear();
     DetailLevel* base = &levels->levels[0];
     base->radius = 0;
     base->chunk_first.resize(chunks + 1);
@@ -180,11 +186,23 @@ void build_piece_levels(const float* xyz, size_t count, const std::vector<size_t
         if (spacing >= coarsest || levels->levels.size() >= static_cast<size_t>(MAX_LEVELS))
             break;
     }
+    build_merged_levels(xyz, count, coarsest, levels);
+}
+
+size_t detail_level_count(const PointLevels& levels)
+{
+    return levels.levels.size() + levels.merged.size();
+}
+
+const DetailLevel& detail_level(const PointLevels& levels, int level)
+{
+    size_t k = static_cast<size_t>(level);
+    return k < levels.levels.size() ? levels.levels[k] : levels.merged[k - levels.levels.size()];
 }
 
 size_t level_point_count(const PointLevels& levels, int level)
 {
-    return level == 0 ? levels.count : levels.levels[level].kept.size();
+    return level == 0 ? levels.count : detail_level(levels, level).kept.size();
 }
 
 /* Clip coordinates of a point. */
@@ -227,11 +245,12 @@ static double pixels_per_unit(const DetailView& view, double least_w)
     return (x > y ? x : y) / w;
 }
 
-int chunk_level(const PointLevels& levels, size_t chunk, const DetailView& view, double pixels)
+/* The most pixels a unit of length inside the box can span in view;
+   false when nothing of the box can be in view. */
+static bool box_in_view(const DetailBox& box, const DetailView& view, double* scale)
 {
-    const DetailBox& box = levels.boxes[chunk];
     if (box.min[0] > box.max[0])
-        return -1;
+        return false;
     double corners[8][4];
     double least_w = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 8; ++i) {
@@ -240,28 +259,93 @@ int chunk_level(const PointLevels& levels, size_t chunk, const DetailView& view,
         least_w = corners[i][3] < least_w ? corners[i][3] : least_w;
     }
     if (box_outside(corners))
+        return false;
+    *scale = pixels_per_unit(view, least_w);
+    return true;
+}
+
+int chunk_level(const PointLevels& levels, size_t chunk, const DetailView& view, double pixels)
+{
+    double scale;
+    if (!box_in_view(levels.boxes[chunk], view, &scale))
         return -1;
-    double scale = pixels_per_unit(view, least_w);
     for (int level = static_cast<int>(levels.levels.size()) - 1; level > 0; --level)
         if (levels.levels[level].radius * scale <= pixels)
             return level;
     return 0;
 }
 
+/* The draw of part k (a chunk, or a tile) of a level, joined to the last
+   when it follows it. */
+static void add_run(const PointLevels& levels, int level, size_t k, std::vector<DetailRun>* runs)
+{
+    const DetailLevel& at = detail_level(levels, level);
+    size_t first = at.chunk_first[k], end = at.chunk_first[k + 1];
+    if (end == first)
+        return;
+    DetailRun* last = runs->empty() ? nullptr : &runs->back();
+    if (last != nullptr && last->level == level && last->first + last->count == first)
+        last->count += end - first;
+    else
+        runs->push_back(DetailRun{level, first, end - first});
+}
+
+/* What a tile is drawn as this frame. */
+enum { TILE_OUT_OF_VIEW = -1, TILE_BY_CHUNKS = -2 };
+
+/* The merged level (numbered in merged) each tile is drawn at: the
+   coarsest whose radius the view makes no longer than share of pixels,
+   when it is kept; else the tile is drawn by its chunks. */
+static void choose_tiles(const PointLevels& levels, const DetailView& view, double pixels,
+                         double share, std::vector<int>* choice)
+{
+    choice->assign(levels.tile_boxes.size(), TILE_BY_CHUNKS);
+    for (size_t t = 0; t < levels.tile_boxes.size(); ++t) {
+        double scale;
+        if (!box_in_view(levels.tile_boxes[t], view, &scale)) {
+            (*choice)[t] = TILE_OUT_OF_VIEW;
+            continue;
+        }
+        /* The coarsest that will do, unless it saves too little. */
+        for (size_t m = 0; m < levels.merged.size(); ++m)
+            if (levels.merged[m].radius * scale <= share * pixels) {
+                if (!levels.merged[m].chunk_first.empty())
+                    (*choice)[t] = static_cast<int>(m);
+                break;
+            }
+    }
+}
+
+/* True when every tile the chunk has points in is drawn merged, or out
+   of view: the chunk has nothing left to draw. */
+static bool chunk_drawn_by_tiles(const PointLevels& levels, size_t chunk,
+                                 const std::vector<int>& choice)
+{
+    for (size_t k = levels.chunk_tile_first[chunk]; k < levels.chunk_tile_first[chunk + 1]; ++k)
+        if (choice[levels.chunk_tiles[k]] == TILE_BY_CHUNKS)
+            return false;
+    return true;
+}
+
 void detail_runs(const PointLevels& levels, const DetailView& view, double pixels,
-                 std::vector<DetailRun>* runs)
+                 std::vector<DetailRun>* runs, double merged_share)
 {
     runs->clear();
+    static std::vector<int> choice; /* kept from frame to frame: no allocation each */
+    bool merging = !levels.merged.empty();
+    if (merging)
+        choose_tiles(levels, view, pixels, merged_share, &choice);
     for (size_t c = 0; c < levels.boxes.size(); ++c) {
-        int level = chunk_level(levels, c, view, pixels);
-        if (level < 0)
+        if (merging && chunk_drawn_by_tiles(levels, c, choice))
             continue;
-        const DetailLevel& at = levels.levels[level];
-        size_t first = at.chunk_first[c], end = at.chunk_first[c + 1];
-        DetailRun* last = runs->empty() ? nullptr : &runs->back();
-        if (last != nullptr && last->level == level && last->first + last->count == first)
-            last->count += end - first;
-        else
-            runs->push_back(DetailRun{level, first, end - first});
+        int level = chunk_level(levels, c, view, pixels);
+        if (level >= 0)
+            add_run(levels, level, c, runs);
     }
+    if (!merging)
+        return;
+    int first_merged = static_cast<int>(levels.levels.size());
+    for (size_t t = 0; t < levels.tile_boxes.size(); ++t)
+        if (choice[t] >= 0)
+            add_run(levels, first_merged + choice[t], t, runs);
 }

@@ -4,10 +4,12 @@
  * What it offers, a header a line (each says its entry points):
  *   level_of_detail.h      coarser copies of a long run of points, and the copy each part of
  *                          the window needs
+ *   merged_levels.h        the levels that merge the points of every track falling in one cell
  */
 #ifndef KESTRIM_DETAIL_ROOM_H
 #define KESTRIM_DETAIL_ROOM_H
 
 #include "level_of_detail.h"
+#include "merged_levels.h"
 
 #endif

@@ -1,9 +1,10 @@
 /*
  * point_buffers.cpp - the GL side of the levels of detail.
  *
- * Each level's points are copied into one buffer after another, so a
- * level is drawn with an offset into the same buffer, and neighbouring
- * chunks of one level with one call.
+ * Each level's points, the merged levels' after the chunks', are copied
+ * into one buffer after another, so a level is drawn with an offset into
+ * the same buffer, and neighbouring chunks or tiles of one level with one
+ * call.  Level 0 comes first: every point at its own number.
  *
  * Entry points: see point_buffers.h.
  */
@@ -24,7 +25,7 @@ static size_t buffered_points(const PointBuffers& buffers)
 {
     const PointLevels& levels = buffers.levels;
     size_t total = 0;
-    for (size_t k = 0; k < levels.levels.size(); ++k)
+    for (size_t k = 0; k < detail_level_count(levels); ++k)
         total += level_point_count(levels, static_cast<int>(k));
     return total;
 }
@@ -49,8 +50,8 @@ static void upload_levels(const PointBuffers& buffers, const unsigned char* item
     const PointLevels& levels = buffers.levels;
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(levels.count * size), items);
     std::vector<unsigned char> gathered;
-    for (size_t k = 1; k < levels.levels.size(); ++k) {
-        const std::vector<unsigned>& kept = levels.levels[k].kept;
+    for (size_t k = 1; k < detail_level_count(levels); ++k) {
+        const std::vector<unsigned>& kept = detail_level(levels, static_cast<int>(k)).kept;
         gathered.resize(kept.size() * size);
         for (size_t i = 0; i < kept.size(); ++i)
             memcpy(&gathered[i * size], items + static_cast<size_t>(kept[i]) * size, size);
@@ -77,7 +78,7 @@ void fill_point_buffers(PointBuffers* buffers, const float* xyz, size_t count,
     free_point_buffers(buffers);
     build_piece_levels(xyz, count, piece_starts, coarsest, &buffers->levels);
     size_t offset = 0;
-    for (size_t k = 0; k < buffers->levels.levels.size(); ++k) {
+    for (size_t k = 0; k < detail_level_count(buffers->levels); ++k) {
         buffers->level_offset.push_back(offset);
         offset += level_point_count(buffers->levels, static_cast<int>(k));
     }
@@ -148,7 +149,8 @@ void draw_point_buffers(const PointBuffers& buffers, bool coloured, double pixel
         DetailView view;
         current_view(&view);
         static std::vector<DetailRun> runs; /* kept from frame to frame: no allocation each */
-        detail_runs(buffers.levels, view, pixels, &runs);
+        /* In one colour, a merged point changes no pixel's colour. */
+        detail_runs(buffers.levels, view, pixels, &runs, coloured ? MERGED_TOLERANCE_SHARE : 1.0);
         for (const DetailRun& run : runs)
             draw_range(buffers, run.level, run.first, run.count);
     } else {

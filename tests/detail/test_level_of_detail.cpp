@@ -1,8 +1,9 @@
 /*
  * The levels of detail as numbers: what each level keeps, the level a
  * known zoom draws, that no point of the track is further than the
- * tolerance from a drawn one in the window, and that leaving out the
- * chunks outside the view never leaves out a point in it.
+ * tolerance from a drawn one in the window, that leaving out the
+ * chunks outside the view never leaves out a point in it, and that
+ * tracks over one another are merged to a point a cell, and only there.
  */
 #include "detail/level_of_detail.h"
 
@@ -139,16 +140,17 @@ bool to_window(const DetailView& view, const float* p, double* x, double* y)
 
 size_t kept_point(const PointLevels& levels, int level, size_t k)
 {
-    return level == 0 ? k : levels.levels[level].kept[k];
+    return level == 0 ? k : detail_level(levels, level).kept[k];
 }
 
 /* How many points in view lie further than pixels from every drawn point
    (a point itself drawn is at distance 0); in_view counts those in view. */
 size_t points_left_far(const std::vector<float>& xyz, const PointLevels& levels,
-                       const DetailView& view, double pixels, size_t* in_view)
+                       const DetailView& view, double pixels, size_t* in_view,
+                       double merged_share = MERGED_TOLERANCE_SHARE)
 {
     std::vector<DetailRun> runs;
-    detail_runs(levels, view, pixels, &runs);
+    detail_runs(levels, view, pixels, &runs, merged_share);
     /* The drawn points by the window pixel they fall in. */
     std::unordered_map<long long, std::vector<std::pair<double, double>>> cells;
     auto key = [](long long cx, long long cy) { return cx * 1000003LL + cy; };
@@ -194,10 +196,11 @@ size_t points_left_far(const std::vector<float>& xyz, const PointLevels& levels,
     return far;
 }
 
-size_t drawn_count(const PointLevels& levels, const DetailView& view, double pixels)
+size_t drawn_count(const PointLevels& levels, const DetailView& view, double pixels,
+                   double merged_share = MERGED_TOLERANCE_SHARE)
 {
     std::vector<DetailRun> runs;
-    detail_runs(levels, view, pixels, &runs);
+    detail_runs(levels, view, pixels, &runs, merged_share);
     size_t drawn = 0;
     for (const DetailRun& run : runs)
         drawn += run.count;
@@ -446,6 +449,220 @@ TEST(LevelsOfDetail, LeavingOutChunksOutsideTheViewNeverLeavesOutAPointInIt)
         EXPECT_LT(in_view, levels.count) << c.name << ": part of the track is out of view";
         EXPECT_LT(drawn_count(levels, view, 0.25), levels.count) << c.name;
     }
+}
+
+/* copies tracks of count points each, one after another, all along the
+   same walk: each copy shifted by offset times its number (a lane of a
+   road) and moved by up to noise on each axis (a receiver's error). */
+std::vector<float> revisits(size_t copies, size_t count, float offset, float noise,
+                            std::vector<size_t>* starts)
+{
+    std::vector<float> road = walk(count, 1.0, 7), xyz;
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> error(-noise, noise);
+    starts->clear();
+    for (size_t k = 0; k < copies; ++k) {
+        if (k > 0)
+            starts->push_back(k * count);
+        for (size_t i = 0; i < road.size(); ++i)
+            xyz.push_back(road[i] + (i % 3 == 1 ? offset * static_cast<float>(k) : 0) +
+                          (noise > 0 ? error(random) : 0));
+    }
+    return xyz;
+}
+
+/* Points further than radius from every kept point of a level: a grid of
+   the kept points by cells of radius, each point looked up in its own and
+   the neighbouring cells. */
+size_t points_not_stood_for(const std::vector<float>& xyz, const std::vector<unsigned>& kept,
+                            double radius)
+{
+    auto cell = [radius](float v) { return static_cast<long long>(floor(v / radius)); };
+    auto key = [](long long x, long long y, long long z) {
+        return (x * 73856093LL) ^ (y * 19349663LL) ^ (z * 83492791LL);
+    };
+    std::unordered_map<long long, std::vector<unsigned>> grid;
+    for (unsigned k : kept)
+        grid[key(cell(xyz[3 * k]), cell(xyz[3 * k + 1]), cell(xyz[3 * k + 2]))].push_back(k);
+    size_t far = 0;
+    for (size_t i = 0; i < xyz.size() / 3; ++i) {
+        const float* p = &xyz[3 * i];
+        bool near = false;
+        for (int dx = -1; dx <= 1 && !near; ++dx)
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dz = -1; dz <= 1 && !near; ++dz) {
+                    auto found = grid.find(key(cell(p[0]) + dx, cell(p[1]) + dy, cell(p[2]) + dz));
+                    if (found == grid.end())
+                        continue;
+                    for (unsigned k : found->second) {
+                        const float* q = &xyz[3 * k];
+                        if (std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) <= radius) {
+                            near = true;
+                            break;
+                        }
+                    }
+                }
+        if (!near)
+            ++far;
+    }
+    return far;
+}
+
+TEST(LevelsOfDetail, TracksOverOneAnotherKeepAPointACellAndEveryPointNearAKeptOne)
+{
+    /* A road travelled 40 times, each time within noise of the others;
+       and the same with the lanes further apart than any merged radius. */
+    struct Case {
+        const char* name;
+        float offset, noise;
+        bool merged; /* whether every merged level is worth it */
+    } cases[] = {
+        {"the same fixes again and again", 0, 0, true},
+        {"a few units of noise", 0, 2, true},
+        {"lanes further apart than any radius", 5000, 0, false},
+    };
+    const size_t copies = 40, count = 3000;
+    for (const Case& c : cases) {
+        std::vector<size_t> starts;
+        std::vector<float> xyz = revisits(copies, count, c.offset, c.noise, &starts);
+        PointLevels levels;
+        build_piece_levels(xyz.data(), xyz.size() / 3, starts, 200.0, &levels);
+        /* The walk's pauses merge within each lane: some levels stay. */
+        ASSERT_FALSE(levels.merged.empty()) << c.name;
+        EXPECT_EQ(levels.chunk_tile_first.size(), levels.boxes.size() + 1) << c.name;
+        double radius = 1e300;
+        for (size_t m = 0; m < levels.merged.size(); ++m) {
+            const DetailLevel& level = levels.merged[m];
+            EXPECT_LT(level.radius, radius) << c.name << ": finer after coarser";
+            radius = level.radius;
+            if (level.chunk_first.empty()) {
+                EXPECT_TRUE(level.kept.empty()) << c.name;
+                EXPECT_FALSE(c.merged) << c.name << ": merged level " << m << " left out";
+                continue;
+            }
+            ASSERT_EQ(level.chunk_first.size(), levels.tile_boxes.size() + 1) << c.name;
+            for (size_t t = 0; t < levels.tile_boxes.size(); ++t)
+                EXPECT_TRUE(std::is_sorted(level.kept.begin() + level.chunk_first[t],
+                                           level.kept.begin() + level.chunk_first[t + 1]))
+                    << c.name << ": drawn in order within a tile";
+            EXPECT_EQ(points_not_stood_for(xyz, level.kept, level.radius * (1 + 1e-6)), 0u)
+                << c.name << ", merged level " << m;
+            /* No more points than one pass of the road alone would keep at
+               twice the radius, whatever the number of passes. */
+            std::vector<float> one(xyz.begin(), xyz.begin() + 3 * count);
+            PointLevels alone;
+            build_point_levels(one.data(), count, 200.0, &alone);
+            size_t single = count;
+            for (const DetailLevel& l : alone.levels)
+                if (l.radius <= level.radius / 2 && !l.kept.empty())
+                    single = l.kept.size();
+            if (c.merged) {
+                EXPECT_LE(level.kept.size(), 4 * single) << c.name << ", merged level " << m;
+            } else {
+                EXPECT_GE(level.kept.size(), copies * single / 4)
+                    << c.name << ", merged level " << m;
+            }
+        }
+        if (c.noise == 0) {
+            /* Every pass at the same height: the first, drawn first, wins
+               every cell. */
+            for (const DetailLevel& level : levels.merged)
+                for (unsigned k : level.kept)
+                    ASSERT_TRUE(c.offset > 0 || k < count) << c.name;
+        }
+    }
+}
+
+TEST(LevelsOfDetail, AMergedCellKeepsItsHighestPoint)
+{
+    /* Eight passes of one road, each a hair above the last: the last,
+       highest, wins all cells but those a cell's floor cuts between. */
+    const size_t copies = 8, count = 2000;
+    std::vector<size_t> starts;
+    std::vector<float> xyz = revisits(copies, count, 0, 0, &starts);
+    for (size_t k = 0; k < copies; ++k)
+        for (size_t i = 0; i < count; ++i)
+            xyz[3 * (k * count + i) + 2] += 0.001f * static_cast<float>(k);
+    PointLevels levels;
+    build_piece_levels(xyz.data(), xyz.size() / 3, starts, 200.0, &levels);
+    ASSERT_FALSE(levels.merged.empty());
+    for (const DetailLevel& level : levels.merged) {
+        size_t last_pass = 0;
+        for (unsigned k : level.kept)
+            last_pass += k >= (copies - 1) * count ? 1 : 0;
+        EXPECT_GE(last_pass, level.kept.size() * 9 / 10) << "radius " << level.radius;
+    }
+}
+
+TEST(LevelsOfDetail, ATrackThatNeverComesBackHasNoMergedLevel)
+{
+    /* As before merging: its levels are the chunks' alone, so its picture
+       stays the same. */
+    std::vector<float> xyz = walk(200000, 3.0, 4);
+    PointLevels levels;
+    build_point_levels(xyz.data(), xyz.size() / 3, 400.0, &levels);
+    EXPECT_TRUE(levels.merged.empty());
+    EXPECT_TRUE(levels.tile_boxes.empty());
+    EXPECT_EQ(detail_level_count(levels), levels.levels.size());
+}
+
+TEST(LevelsOfDetail, TracksOverOneAnotherDrawFewPointsAndNoPointFarFromADrawnOne)
+{
+    /* In every view of the earlier tests: the tolerance kept, far fewer
+       points drawn than by chunks alone, and level 0, every point in its
+       place, drawn when zoomed right in. */
+    std::vector<size_t> starts;
+    std::vector<float> xyz = revisits(60, 3000, 0, 0.3f, &starts);
+    PointLevels levels;
+    /* As the viewer: the coarsest spacing a thousandth of the extent. */
+    build_piece_levels(xyz.data(), xyz.size() / 3, starts, 3.0, &levels);
+    ASSERT_FALSE(levels.merged.empty());
+    PointLevels by_chunks = levels;
+    by_chunks.merged.clear();
+    by_chunks.tile_boxes.clear();
+    EXPECT_EQ(levels.levels[0].chunk_first.size(), levels.boxes.size() + 1);
+    for (size_t c = 0; c < levels.boxes.size(); ++c)
+        EXPECT_EQ(levels.levels[0].chunk_first[c], c * DETAIL_CHUNK_POINTS) << c;
+    Matrix eye = camera(xyz, 8, 0), tilted = camera(xyz, 8, 70);
+    Matrix lens = perspective(30, 1, 1, 15);
+    const double never = 1e9;
+    struct Case {
+        const char* name;
+        Matrix clip;
+        double fewer_from; /* the least tolerance that draws far fewer points than chunks */
+    } cases[] = {
+        {"start view", multiply(lens, eye), 0.25},
+        {"tilted", multiply(lens, tilted), 0.25},
+        {"zoomed 4x off the centre", zoom_to(multiply(lens, eye), xyz, 0.3, 4, 0.4, -0.3), 2.0},
+        {"zoomed 200x", zoom_to(multiply(lens, tilted), xyz, 0.5, 200, 0, 0), never},
+        {"left edge, zoomed 8x", zoom_to(multiply(lens, eye), xyz, 0.5 + 1500.0 / 180000, 8, -1, 0),
+         2.0},
+    };
+    for (const Case& c : cases) {
+        DetailView view = view_of(c.clip, 1);
+        for (double pixels : {0.25, 2.0}) {
+            size_t in_view;
+            EXPECT_EQ(points_left_far(xyz, levels, view, pixels, &in_view), 0u)
+                << c.name << ", " << pixels << " px";
+            EXPECT_GT(in_view, 100u) << c.name;
+            size_t merged = drawn_count(levels, view, pixels);
+            size_t chunks = drawn_count(by_chunks, view, pixels);
+            if (pixels >= c.fewer_from) {
+                EXPECT_LT(merged, chunks / 4) << c.name << ", " << pixels << " px";
+            }
+            /* In one colour, at the whole tolerance: fewer still, none far. */
+            EXPECT_EQ(points_left_far(xyz, levels, view, pixels, &in_view, 1.0), 0u)
+                << c.name << ", " << pixels << " px in one colour";
+            EXPECT_LE(drawn_count(levels, view, pixels, 1.0), merged) << c.name;
+        }
+    }
+    /* So near that no merged level will do: level 0 of the chunks in view. */
+    DetailView close = view_of(zoom_to(multiply(lens, eye), xyz, 0.5, 100000, 0, 0), 1);
+    std::vector<DetailRun> runs;
+    detail_runs(levels, close, 0.25, &runs);
+    ASSERT_FALSE(runs.empty());
+    for (const DetailRun& run : runs)
+        EXPECT_EQ(run.level, 0);
 }
 
 } // namespace
