@@ -8,7 +8,10 @@
 # the viewer runs in a private Xvfb, follows the marker zoomed in (keys g
 # and five Page Up; its time beside it), plays the ride at 240x (space, ], ]) for
 # three seconds, pauses, and writes its window with its own key p (the
-# frames per second stay in that one).
+# frames per second stay in that one).  A set is a folder of two dozen
+# commutes made by the benchmark's generator (the same seed, the same
+# rides), north up (u) and coloured by track (k to the fifth colouring), then with its
+# third ride selected (t t t).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,17 +19,28 @@ scripts/install-deps.sh >/dev/null
 . scripts/require.sh
 require_commands cmake Xvfb xdotool
 cmake --preset release >/dev/null
-cmake --build --preset release --target kestrim >/dev/null
+cmake --build --preset release --target kestrim kestrim_bench >/dev/null
 
-shoot() { # picture [keys]
+shoot() { # picture keys track...
   (
     unset DISPLAY
-    build/release/kestrim --keys "${2:-}" --screenshot "$1" data/walk-short.track | tail -n 1
+    picture=$1 keys=$2
+    shift 2
+    build/release/kestrim --keys "$keys" --screenshot "$picture" "$@" | tail -n 1
   )
 }
-shoot docs/sample-track.png
-shoot docs/sample-curves.png "b 2"
-shoot docs/sample-panels.png "b 2 k i"
+shoot docs/sample-track.png "" data/walk-short.track
+shoot docs/sample-curves.png "b 2" data/walk-short.track
+shoot docs/sample-panels.png "b 2 k i" data/walk-short.track
+
+# A set of commutes.
+(
+  rides=$(mktemp -d)
+  trap 'rm -rf "$rides"' EXIT
+  build/release/kestrim_bench generate-set "$rides" 24 1200 7 >/dev/null
+  shoot docs/sample-set.png "u k k k k" "$rides"
+  shoot docs/sample-set-selected.png "u k k k k t t t" "$rides"
+)
 
 # The replay, part of the way along the ride.
 (
