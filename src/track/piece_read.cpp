@@ -25,6 +25,7 @@
 #include "pieces.h"
 #include "track_reader.h"
 #include "../base/load_progress.h"
+#include "../base/prefault.h"
 
 #include <atomic>
 #include <cerrno>
@@ -275,6 +276,20 @@ static void read_with_helpers(PieceWork* work, unsigned readers)
     tell_bytes_read(work, &told);
 }
 
+/* Room in frames and frame_fixes for the frames of the pieces that are
+   taken (up to the first whose read failed), faulted in at once. */
+static void make_room_for(const std::vector<PieceOfRead>& pieces)
+{
+    size_t count = frames.size();
+    for (const PieceOfRead& piece : pieces) {
+        count += piece.frames.size();
+        if (piece.error != 0)
+            break;
+    }
+    reserve_faulted_in(&frames, count);
+    reserve_faulted_in(&frame_fixes, count);
+}
+
 int read_file_in_pieces(int fd, long long size, const char* source)
 {
     unsigned readers = readers_wanted();
@@ -294,6 +309,7 @@ int read_file_in_pieces(int fd, long long size, const char* source)
     if (readers > pieces.size())
         readers = static_cast<unsigned>(pieces.size());
     read_with_helpers(&work, readers);
+    make_room_for(pieces);
     long long lines_before = 0;
     for (PieceOfRead& piece : pieces) {
         take_piece_of_read(&piece, source, lines_before);
