@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -200,6 +203,79 @@ TEST(PieceRead, AFileWithoutASoundFixSaysTheSameAndKeepsNothing)
     ReadResult pieces = read_with(path, 3, 5);
     EXPECT_TRUE(pieces.records.empty());
     expect_same_read(one, pieces, "no sound fix");
+    remove(path.c_str());
+}
+
+/* The text as a POSIX extended regular expression that matches it alone. */
+std::string literally(const std::string& text)
+{
+    std::string regex;
+    for (char c : text) {
+        if (std::string("\\.[]()*+?{}|^$").find(c) != std::string::npos)
+            regex += '\\';
+        regex += c;
+    }
+    return regex;
+}
+
+/* In a process of its own, as the geoid grid is looked for once a
+   process: PROJ's data folder without the grid, the file at path read by
+   readers line readers in pieces of piece_bytes, what it said on stderr. */
+[[noreturn]] void read_without_grid(const std::string& path, unsigned readers,
+                                    long long piece_bytes)
+{
+    std::string folder = e2e_temp_root() + "/kestrim-no-geoid-XXXXXX";
+    if (mkdtemp(&folder[0]) == nullptr)
+        _exit(2);
+    /* PROJ's database beside it, as in its own folder, so that only the
+       grid is missing. */
+    for (const char* data : {"/usr/share/proj", "/usr/local/share/proj"})
+        if (access((std::string(data) + "/proj.db").c_str(), R_OK) == 0 &&
+            symlink((std::string(data) + "/proj.db").c_str(), (folder + "/proj.db").c_str()) != 0)
+            _exit(2);
+    setenv("PROJ_DATA", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    forget_track();
+    line_readers = readers;
+    read_piece_bytes = piece_bytes;
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    open_file(path.c_str());
+    fflush(stdout);
+    remove((folder + "/proj.db").c_str());
+    rmdir(folder.c_str());
+    _exit(frames.size() == 3 ? 0 : 1);
+}
+
+/* The line of a missing geoid grid stands where the first fix with an
+   altitude asked for it, between the diagnostics of the lines before and
+   after it, though a helper asked first. */
+TEST(PieceRead, TheLineOfAMissingGeoidStandsWhereItsFirstFixAsked)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    /* A name of its own, not a fresh one: the child that reads it runs
+       this body again up to the read. */
+    std::string path = e2e_temp_root() + "/kestrim-piece-read-geoid.track";
+    FILE* file = fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fprintf(file, "D=2010-08-05T14:23:59,P=95.0 14.0,V=1\n%s\n%s\nD=2010\n%s\n",
+            fix_line(6).c_str(), fix_line(5).c_str(), fix_line(7).c_str());
+    fclose(file);
+    const std::string said = "Reading coordinates from " + path + "\ntrack_reader.cpp: " + path +
+                             ":1: fix has a latitude beyond 90 degrees, skipped\n"
+                             "geoid grid egm96_15.gtx not found (Debian package proj-data): "
+                             "altitudes are taken as heights above the ellipsoid\n"
+                             "track_reader.cpp: " +
+                             path + ":4: fix line does not match \"" + FIX_LINE_TEMPLATE +
+                             "\" (1 of 9 fields), skipped\n";
+    const struct {
+        unsigned readers;
+        long long piece_bytes;
+    } reads[] = {{1, 0}, {3, 1}, {2, 60}, {2, 4096}};
+    for (const auto& read : reads)
+        EXPECT_EXIT(read_without_grid(path, read.readers, read.piece_bytes),
+                    testing::ExitedWithCode(0), "^" + literally(said) + "$")
+            << read.readers << " readers, pieces of " << read.piece_bytes;
     remove(path.c_str());
 }
 
