@@ -13,7 +13,9 @@
  * track.  Lines "@ key value": each round's seconds (and the processor
  * seconds of each read, all threads together, which show the cost of
  * the pieces on a busy machine), then the medians and the medians of the
- * rounds' ratios to the floor.
+ * rounds' ratios to the floor.  ROUNDS 0 gives the parse floor alone, the
+ * fastest of three: beside runs of the viewer on a track too long to read
+ * twice in one process.
  *
  * Entry point: run_read_bench().
  */
@@ -92,6 +94,13 @@ static double median(std::vector<double> values)
 
 int run_read_bench(const char* path, int rounds)
 {
+    if (rounds <= 0) { /* the floor alone, for a track too long to read twice in a process */
+        std::vector<double> floors;
+        for (int run = 0; run < 3; ++run)
+            floors.push_back(time_parse_floor(path));
+        report("parse_floor", *std::min_element(floors.begin(), floors.end()));
+        return 0;
+    }
     std::vector<double> floors, serial, pieces, serial_ratio, pieces_ratio;
     size_t one = 0, many = 0;
     double busy_one = 0, busy_many = 0;
