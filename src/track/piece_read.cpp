@@ -15,7 +15,7 @@
  * stays answering, and takes the pieces in file order once all are read.
  *
  * Entry points: line_readers, read_piece_bytes, can_read_in_pieces(),
- * read_file_in_pieces(), anchor_in_turn().
+ * read_file_in_pieces(), fixes_read_in_pieces(), anchor_in_turn().
  */
 #include "piece_read.h"
 
@@ -39,6 +39,15 @@
 
 unsigned line_readers = 0;
 long long read_piece_bytes = 0;
+
+/* Of the read in pieces under way, for fixes_read_in_pieces(): its fix
+   lines and bytes read so far, added a chunk at a time. */
+static std::atomic<bool> pieces_under_way{false};
+static std::atomic<long long> piece_fix_lines{0};
+static std::atomic<long long> piece_bytes_read{0};
+static long long fixes_before_pieces = 0; /* fix_count when it began */
+static long long sample_fix_lines = 0;    /* in the file's first bytes, until a chunk is read */
+static long long sample_bytes = 0;
 
 /* Below this a file is read on the load's thread: threads and the
    helpers' own geoid grids would cost more than they save. */
@@ -123,6 +132,21 @@ static long long line_start_from(int fd, long long from, long long size)
     return size;
 }
 
+/* The lines that begin with D in the file's first bytes, and how many
+   bytes they were: what fixes_read_in_pieces() tells before the helpers
+   have read a chunk (a helper may run out of memory at its first). */
+static void take_sample(int fd, long long size)
+{
+    static char start[64 * 1024];
+    ssize_t got = read_at(
+        fd, start,
+        size < static_cast<long long>(sizeof start) ? static_cast<size_t>(size) : sizeof start, 0);
+    sample_bytes = got > 0 ? got : 0;
+    sample_fix_lines = got > 0 && start[0] == 'D';
+    for (ssize_t i = 1; i < got; ++i)
+        sample_fix_lines += start[i] == 'D' && (start[i - 1] == '\n' || start[i - 1] == '\r');
+}
+
 /* The file's first size bytes cut into pieces of about piece_bytes, each
    starting where a line begins. */
 static std::vector<PieceOfRead> cut_into_pieces(int fd, long long size, long long piece_bytes)
@@ -159,6 +183,19 @@ static void end_turn(AnchorTurns* turns, size_t index)
     while (turns->all_taken_before < turns->taken.size() && turns->taken[turns->all_taken_before])
         ++turns->all_taken_before;
     turns->turn_taken.notify_all();
+}
+
+bool fixes_read_in_pieces(long long* fix_lines, long long* bytes)
+{
+    if (!pieces_under_way)
+        return false;
+    *fix_lines = fixes_before_pieces + piece_fix_lines.load(std::memory_order_relaxed);
+    *bytes = piece_bytes_read.load(std::memory_order_relaxed);
+    if (*bytes == 0) { /* nothing read yet: the file's first bytes tell */
+        *fix_lines = fixes_before_pieces + sample_fix_lines;
+        *bytes = sample_bytes;
+    }
+    return true;
 }
 
 void anchor_in_turn(PieceOfRead* piece, const double ecef[3])
@@ -207,9 +244,12 @@ static void read_piece(PieceWork* work, PieceOfRead* piece, char* buffer)
             piece->error = errno;
         if (got <= 0)
             break;
+        long long lines_before = piece->fix_lines;
         feed_lines(&reader, buffer, static_cast<size_t>(got), parse_line_of, source);
         at += got;
         work->bytes_read.fetch_add(got, std::memory_order_relaxed);
+        piece_fix_lines.fetch_add(piece->fix_lines - lines_before, std::memory_order_relaxed);
+        piece_bytes_read.fetch_add(got, std::memory_order_relaxed);
     }
     finish_lines(&reader, parse_line_of, source);
     piece->line_ends = reader.line_number - 1;
@@ -290,6 +330,21 @@ static void make_room_for(const std::vector<PieceOfRead>& pieces)
     reserve_faulted_in(&frame_fixes, count);
 }
 
+/* The pieces put together in file order, up to the first whose read
+   failed: its errno, or 0. */
+static int take_pieces(std::vector<PieceOfRead>* pieces, const char* source)
+{
+    make_room_for(*pieces);
+    long long lines_before = 0;
+    for (PieceOfRead& piece : *pieces) {
+        take_piece_of_read(&piece, source, lines_before);
+        lines_before += piece.line_ends;
+        if (piece.error != 0)
+            return piece.error;
+    }
+    return 0;
+}
+
 int read_file_in_pieces(int fd, long long size, const char* source)
 {
     unsigned readers = readers_wanted();
@@ -308,14 +363,13 @@ int read_file_in_pieces(int fd, long long size, const char* source)
     work.bytes_read = 0;
     if (readers > pieces.size())
         readers = static_cast<unsigned>(pieces.size());
+    fixes_before_pieces = fix_count;
+    take_sample(fd, size);
+    piece_fix_lines = 0;
+    piece_bytes_read = 0;
+    pieces_under_way = true;
     read_with_helpers(&work, readers);
-    make_room_for(pieces);
-    long long lines_before = 0;
-    for (PieceOfRead& piece : pieces) {
-        take_piece_of_read(&piece, source, lines_before);
-        lines_before += piece.line_ends;
-        if (piece.error != 0)
-            return piece.error;
-    }
-    return 0;
+    int error = take_pieces(&pieces, source);
+    pieces_under_way = false;
+    return error;
 }

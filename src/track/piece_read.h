@@ -14,7 +14,7 @@
  * found one or ended without, and anchors the mapping only when none did.
  *
  * Entry points: PieceOfRead, PieceMark, PieceDiagnostic, can_read_in_pieces(),
- * read_file_in_pieces(), anchor_in_turn(); line_readers and read_piece_bytes,
+ * read_file_in_pieces(), fixes_read_in_pieces(), anchor_in_turn(); line_readers and read_piece_bytes,
  * for the tests and the benchmark.
  */
 #ifndef KESTRIM_PIECE_READ_H
@@ -82,6 +82,13 @@ bool can_read_in_pieces(long long size);
    read after the lines before it have been taken, as read_file_lines()
    does. */
 int read_file_in_pieces(int fd, long long size, const char* source);
+
+/* While a read in pieces is under way, until its pieces are put
+   together: fix_count as it will stand for the lines its helpers have
+   read so far, and the bytes they were read from, added up a chunk at a
+   time, or before any, those of the file's first bytes (for the line of
+   not enough memory, from any thread); false when none is under way. */
+bool fixes_read_in_pieces(long long* fix_lines, long long* bytes);
 
 /* The piece's first sound fix, at the Earth-centred position ecef: once
    every piece before it has had its turn, it anchors the display mapping
