@@ -229,10 +229,11 @@ std::string literally(const std::string& text)
         _exit(2);
     /* PROJ's database beside it, as in its own folder, so that only the
        grid is missing. */
-    for (const char* data : {"/usr/share/proj", "/usr/local/share/proj"})
-        if (access((std::string(data) + "/proj.db").c_str(), R_OK) == 0 &&
-            symlink((std::string(data) + "/proj.db").c_str(), (folder + "/proj.db").c_str()) != 0)
-            _exit(2);
+    std::string database = "/usr/share/proj/proj.db";
+    if (access(database.c_str(), R_OK) != 0)
+        database = "/usr/local/share/proj/proj.db";
+    if (symlink(database.c_str(), (folder + "/proj.db").c_str()) != 0)
+        _exit(2);
     setenv("PROJ_DATA", folder.c_str(), 1);
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
     forget_track();
