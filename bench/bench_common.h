@@ -6,7 +6,7 @@
  * that scripts/bench.sh can gather them into the table.
  *
  * Entry points: resident_bytes(), peak_resident_bytes(), report(),
- * generate_track(), run_load_bench(), run_gpx_bench(), run_draw_bench(),
+ * generate_track(), run_load_bench(), run_read_bench(), run_gpx_bench(), run_draw_bench(),
  * run_first_picture_bench(), run_viewer_bench(), gpx_floor_seconds(),
  * ViewerOpening, open_in_viewer(), generate_ride_set(), run_set_bench(),
  * run_set_one_bench(); the clock is the program's own (track/clock.h).
@@ -37,6 +37,10 @@ int run_load_bench(const char* path);
 /* The GPX at gpx read natively against its floor, beside the load of the
    same fixes as the track file at track. */
 int run_gpx_bench(const char* gpx, const char* track);
+
+/* kestrim_bench read PATH [ROUNDS]: a track file read on one thread and in
+   pieces, against the parse floor, in alternating rounds. */
+int run_read_bench(const char* path, int rounds);
 
 /* Frames per second of the display cycle and of the renderer's floor, in a window. */
 int run_draw_bench(const char* path, double seconds_per_figure);

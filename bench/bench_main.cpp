@@ -56,6 +56,7 @@ static int usage()
     fprintf(stderr, "usage: kestrim_bench generate COUNT PATH [SEED]\n"
                     "       kestrim_bench generate-gpx COUNT PATH [SEED]\n"
                     "       kestrim_bench load PATH\n"
+                    "       kestrim_bench read PATH [ROUNDS]\n"
                     "       kestrim_bench gpx GPX TRACK\n"
                     "       kestrim_bench draw PATH [SECONDS]\n"
                     "       kestrim_bench first-picture KESTRIM PATH\n"
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
         return generate_track(argv[3], atol(argv[2]), argc >= 5 ? atoi(argv[4]) : 1, gpx);
     if (argc == 3 && strcmp(argv[1], "load") == 0)
         return run_load_bench(argv[2]);
+    if ((argc == 3 || argc == 4) && strcmp(argv[1], "read") == 0)
+        return run_read_bench(argv[2], argc == 4 ? atoi(argv[3]) : 3);
     if (argc == 4 && strcmp(argv[1], "gpx") == 0)
         return run_gpx_bench(argv[2], argv[3]);
     if (argc >= 3 && strcmp(argv[1], "draw") == 0)

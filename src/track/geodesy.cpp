@@ -11,13 +11,17 @@
  * Distances between fixes are geodesics on the ellipsoid, as PROJ's geod
  * gives them (GeographicLib's algorithm, good to nanometres).
  *
- * A PROJ object is not to be used by two threads at once: a helper thread
- * reads the grid through one of its own, made from the same definition
- * once the load has looked for the grid, so that it gives the same
- * undulations to the last bit.
+ * A PROJ object serves one thread: a helper thread (reading a file of a
+ * set ahead, or a piece of a long file) opens the grid again in a context
+ * of its own, from the same definition, so that it gives the same
+ * undulations to the last bit, once the grid has been looked for (by
+ * whichever thread asked first, under a lock).  The line saying the grid
+ * is missing is said by the load's own thread, when it first asks, so
+ * that it stands where a read on one thread says it.
  *
  * Entry points: geodetic_to_ecef(), geodesic_distance(), geoid_undulation(),
- * geoid_grid_found(), geoid_grid_settled(), geoid_undulation_on_helper().
+ * geoid_grid_found(), geoid_grid_settled(), geoid_undulation_on_helper(),
+ * geoid_undulation_quietly(), forget_thread_geoid().
  */
 #include "geodesy.h"
 
@@ -30,6 +34,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 const char GEOID_NAME[] = "EGM96";
 
@@ -42,8 +47,13 @@ static const double GRID_PROBES[][2] = {{-90.0, 180.0}, {0.0, 180.0}, {90.0, 180
 
 static PJ_CONTEXT* geoid_context = nullptr; /* opened on first use */
 static PJ* geoid_shift = nullptr;           /* orthometric to ellipsoidal heights */
-static bool geoid_looked_for = false;
-static std::atomic<bool> geoid_settled(false); /* looked for, and geoid_shift set for good */
+static std::atomic<bool> geoid_looked_for{false};
+static std::mutex geoid_looking;         /* one thread looks for the grid */
+static const char* unsaid_why = nullptr; /* why there is no grid, not said yet */
+
+/* A helper thread's own copy of the grid shift, opened on its first use. */
+static thread_local PJ_CONTEXT* thread_context = nullptr;
+static thread_local PJ* thread_shift = nullptr;
 
 void geodetic_to_ecef(double latitude, double longitude, double height, double* x, double* y,
                       double* z)
@@ -60,11 +70,11 @@ double geodesic_distance(double latitude1, double longitude1, double latitude2, 
 
 /* The shift of the grid at one place, in metres: NaN where it cannot be
    read. */
-static double grid_shift_at(double latitude, double longitude)
+static double grid_shift_at(PJ* shift, double latitude, double longitude)
 {
     PJ_COORD place =
         proj_coord(longitude * RADIANS_PER_DEGREE, latitude * RADIANS_PER_DEGREE, 0, 0);
-    PJ_COORD shifted = proj_trans(geoid_shift, PJ_FWD, place);
+    PJ_COORD shifted = proj_trans(shift, PJ_FWD, place);
     double undulation = shifted.xyz.z;
     return std::isfinite(undulation) && fabs(undulation) < UNDULATION_LIMIT ? undulation : NAN;
 }
@@ -76,7 +86,7 @@ static double grid_shift_at(double latitude, double longitude)
 static bool grid_reads_everywhere()
 {
     for (const auto& place : GRID_PROBES)
-        if (std::isnan(grid_shift_at(place[0], place[1])))
+        if (std::isnan(grid_shift_at(geoid_shift, place[0], place[1])))
             return false;
     return true;
 }
@@ -88,43 +98,84 @@ static void say_no_geoid(const char* why)
         GEOID_GRID, why);
 }
 
-/* The pipeline of the grid's shift, as PROJ is given it. */
-static void grid_definition(char* definition, size_t size)
+/* The grid shift's pipeline, in context. */
+static PJ* open_grid_shift(PJ_CONTEXT* context)
 {
-    snprintf(definition, size, "+proj=vgridshift +grids=%s +multiplier=1", GEOID_GRID);
+    proj_log_level(context, PJ_LOG_NONE); /* the one line of say_no_geoid() says it */
+    char definition[96];
+    snprintf(definition, sizeof definition, "+proj=vgridshift +grids=%s +multiplier=1", GEOID_GRID);
+    return proj_create(context, definition);
 }
 
-static void look_for_geoid_grid()
+/* Looks for the grid and checks it; why it is no geoid is kept, for the
+   next geoid_grid_found() to say. */
+static void find_geoid_grid()
 {
-    geoid_looked_for = true;
     geoid_context = proj_context_create();
-    proj_log_level(geoid_context, PJ_LOG_NONE); /* the one line below says it */
-    char definition[96];
-    grid_definition(definition, sizeof definition);
-    geoid_shift = proj_create(geoid_context, definition);
+    geoid_shift = open_grid_shift(geoid_context);
     if (geoid_shift == nullptr) {
-        say_no_geoid("not found");
+        unsaid_why = "not found";
         return;
     }
     if (!grid_reads_everywhere()) {
         proj_destroy(geoid_shift);
         geoid_shift = nullptr;
-        say_no_geoid("unreadable");
+        unsaid_why = "unreadable";
     }
 }
 
-static void find_geoid_grid()
+/* The grid looked for once, whichever thread asks first. */
+static void look_for_geoid_grid()
+{
+    if (geoid_looked_for.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(geoid_looking);
+    if (geoid_looked_for.load(std::memory_order_relaxed))
+        return;
+    find_geoid_grid();
+    geoid_looked_for.store(true, std::memory_order_release);
+}
+
+bool geoid_grid_found()
 {
     look_for_geoid_grid();
-    geoid_settled.store(true, std::memory_order_release);
+    if (unsaid_why != nullptr) {
+        say_no_geoid(unsaid_why);
+        unsaid_why = nullptr;
+    }
+    return geoid_shift != nullptr;
+}
+
+double geoid_undulation(double latitude, double longitude)
+{
+    if (!geoid_grid_found())
+        return 0.0;
+    double undulation = grid_shift_at(geoid_shift, latitude, longitude);
+    return std::isnan(undulation) ? 0.0 : undulation;
+}
+
+double geoid_undulation_quietly(double latitude, double longitude)
+{
+    look_for_geoid_grid();
+    if (geoid_shift == nullptr)
+        return 0.0;
+    if (thread_shift == nullptr) {
+        if (thread_context == nullptr)
+            thread_context = proj_context_create();
+        thread_shift = open_grid_shift(thread_context);
+        if (thread_shift == nullptr)
+            return 0.0;
+    }
+    double undulation = grid_shift_at(thread_shift, latitude, longitude);
+    return std::isnan(undulation) ? 0.0 : undulation;
 }
 
 bool geoid_grid_settled()
 {
-    return geoid_settled.load(std::memory_order_acquire);
+    return geoid_looked_for.load(std::memory_order_acquire);
 }
 
-/* A helper thread's own reading of the grid, let go when the thread ends. */
+/* A set's helper's own reading of the grid, let go when the thread ends. */
 struct HelperGeoid {
     PJ_CONTEXT* context = nullptr;
     PJ* shift = nullptr;
@@ -150,34 +201,22 @@ bool geoid_undulation_on_helper(double latitude, double longitude, double* undul
     if (!own.made) {
         own.made = true;
         own.context = proj_context_create();
-        if (own.context != nullptr) {
-            proj_log_level(own.context, PJ_LOG_NONE);
-            char definition[96];
-            grid_definition(definition, sizeof definition);
-            own.shift = proj_create(own.context, definition);
-        }
+        if (own.context != nullptr)
+            own.shift = open_grid_shift(own.context);
     }
     if (own.shift == nullptr)
         return false;
-    PJ_COORD place =
-        proj_coord(longitude * RADIANS_PER_DEGREE, latitude * RADIANS_PER_DEGREE, 0, 0);
-    double shift = proj_trans(own.shift, PJ_FWD, place).xyz.z;
-    shift = std::isfinite(shift) && fabs(shift) < UNDULATION_LIMIT ? shift : NAN;
+    double shift = grid_shift_at(own.shift, latitude, longitude);
     *undulation = std::isnan(shift) ? 0.0 : shift;
     return true;
 }
 
-bool geoid_grid_found()
+void forget_thread_geoid()
 {
-    if (!geoid_looked_for)
-        find_geoid_grid();
-    return geoid_shift != nullptr;
-}
-
-double geoid_undulation(double latitude, double longitude)
-{
-    if (!geoid_grid_found())
-        return 0.0;
-    double undulation = grid_shift_at(latitude, longitude);
-    return std::isnan(undulation) ? 0.0 : undulation;
+    if (thread_shift != nullptr)
+        proj_destroy(thread_shift);
+    if (thread_context != nullptr)
+        proj_context_destroy(thread_context);
+    thread_shift = nullptr;
+    thread_context = nullptr;
 }

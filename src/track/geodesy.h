@@ -7,6 +7,7 @@
  *
  * Entry points: geodetic_to_ecef(), geodesic_distance(), geoid_undulation(),
  * geoid_grid_found(), geoid_grid_settled(), geoid_undulation_on_helper(),
+ * geoid_undulation_quietly(), forget_thread_geoid(),
  * GEOID_NAME.
  */
 #ifndef KESTRIM_GEODESY_H
@@ -42,5 +43,14 @@ bool geoid_grid_settled();
    *undulation, the same to the last bit; false, and nothing done, before
    the grid has been looked for, or when this thread cannot open it. */
 bool geoid_undulation_on_helper(double latitude, double longitude, double* undulation);
+
+/* As geoid_undulation(), on any thread, saying nothing: the grid looked
+   for once under a lock, read through the calling thread's own copy,
+   opened on its first call.  The line of a missing grid is left for the
+   next geoid_grid_found() to say. */
+double geoid_undulation_quietly(double latitude, double longitude);
+
+/* The calling thread's copy of the grid closed: a helper's last call. */
+void forget_thread_geoid();
 
 #endif

@@ -17,10 +17,12 @@
 
 #include "frame_fixes.h"
 #include "track_point.h"
+#include "piece_read.h"
 #include "track_reader.h"
 #include "../base/load_progress.h"
 #include "../base/text_format.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,8 +50,16 @@ long long fixes_expected()
                          ? fix_count
                          : static_cast<long long>(frames.size());
     const LoadProgress& p = load_progress;
-    if (p.bytes_read > 0 && p.bytes_total > p.bytes_read)
-        return static_cast<long long>(static_cast<double>(seen) * p.bytes_total / p.bytes_read);
+    long long read = p.bytes_read;
+    /* Read in pieces, the fixes are counted by the helpers until the
+       pieces are put together. */
+    long long in_pieces = 0, bytes_in_pieces = 0;
+    if (fixes_read_in_pieces(&in_pieces, &bytes_in_pieces)) {
+        seen = in_pieces;
+        read = bytes_in_pieces;
+    }
+    if (read > 0 && p.bytes_total > read)
+        return static_cast<long long>(static_cast<double>(seen) * p.bytes_total / read);
     return seen;
 }
 
@@ -92,8 +102,16 @@ static void write_all(int fd, const char* text, size_t length)
     }
 }
 
+/* Set by the first thread that runs out: another that runs out at the
+   same time (a helper reading a piece beside it) waits for the end
+   instead of saying the line twice. */
+static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+
 void out_of_memory()
 {
+    if (ending.test_and_set())
+        for (;;)
+            pause();
     /* The numbers are written into buffers on the stack; only reading
        /proc/meminfo allocates, and when that fails the line says less. */
     long long fixes = fixes_expected();

@@ -26,27 +26,37 @@ static std::vector<TrackPiece> whole_track;
 
 void begin_track_piece(const char* name, const char* file)
 {
+    begin_track_piece_at(name, file, frames.size());
+}
+
+void begin_track_piece_at(const char* name, const char* file, size_t frame)
+{
     TrackPiece track = {name != nullptr ? name : "", file != nullptr ? file : "",
                         segment_pieces.size(), 0};
     track_pieces.push_back(track);
-    segment_pieces.push_back(SegmentPiece{frames.size(), 0, track_pieces.size() - 1});
+    segment_pieces.push_back(SegmentPiece{frame, 0, track_pieces.size() - 1});
     first_segment_open = true;
 }
 
 void begin_segment_piece(const char* file)
 {
+    begin_segment_piece_at(file, frames.size());
+}
+
+void begin_segment_piece_at(const char* file, size_t frame)
+{
     if (track_pieces.empty()) {
-        begin_track_piece("", file);
+        begin_track_piece_at("", file, frame);
         first_segment_open = false;
         return;
     }
-    bool still_empty = segment_pieces.back().first == frames.size();
+    bool still_empty = segment_pieces.back().first == frame;
     if (first_segment_open && still_empty) {
         first_segment_open = false;
         return;
     }
     first_segment_open = false;
-    segment_pieces.push_back(SegmentPiece{frames.size(), 0, track_pieces.size() - 1});
+    segment_pieces.push_back(SegmentPiece{frame, 0, track_pieces.size() - 1});
 }
 
 /* The segments' counts from where the next one begins; the empty ones,

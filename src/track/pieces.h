@@ -16,7 +16,8 @@
  *
  * Entry points: TrackPiece, SegmentPiece, track_pieces, segment_pieces,
  * tracks_in_file, segments_in_file,
- * begin_track_piece(), begin_segment_piece(), finish_pieces(),
+ * begin_track_piece(), begin_segment_piece(), begin_track_piece_at(),
+ * begin_segment_piece_at(), finish_pieces(),
  * frame_segments(), frame_tracks(), segment_of_frame(), forget_pieces().
  */
 #ifndef KESTRIM_PIECES_H
@@ -51,6 +52,11 @@ void begin_track_piece(const char* name, const char* file);
    track, unnamed, of file when none has begun); right after
    begin_track_piece(), before any frame, it is that track's first. */
 void begin_segment_piece(const char* file);
+
+/* The same, for a reader that puts its frames in place later: frame is
+   the index in frames of the frame the piece begins with. */
+void begin_track_piece_at(const char* name, const char* file, size_t frame);
+void begin_segment_piece_at(const char* file, size_t frame);
 
 /* The read is over: each piece's count settled, the empty ones dropped,
    and frames left without a piece made one more segment. */

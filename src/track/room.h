@@ -21,6 +21,7 @@
  *   line_reader.h          the lines of a text, handed on as its chunks arrive
  *   out_of_memory.h        what a track needs in memory, and the one line said when the
  *                          system will not give it
+ *   piece_read.h           a long track file read on all the machine's cores
  *   pieces.h               the tracks and segments the frames are made of
  *   track_file.h           reading a track file from disk into the frame list
  *   track_point.h          the record of one sampled fix, and the frame list
@@ -40,6 +41,7 @@
 #include "gps_reader.h"
 #include "line_reader.h"
 #include "out_of_memory.h"
+#include "piece_read.h"
 #include "pieces.h"
 #include "track_file.h"
 #include "track_point.h"

@@ -16,6 +16,7 @@
 
 #include "gps_reader.h"
 #include "line_reader.h"
+#include "piece_read.h"
 #include "track_reader.h"
 #include "../base/load_progress.h"
 #include "../base/messages.h"
@@ -96,12 +97,15 @@ static bool looks_like_utf16(const unsigned char* bytes, ssize_t size)
 }
 
 /* The lines of the first limit bytes of the file (those a helper scanned
-   ahead, when it did: take_walked_lines()); false after a failed read. */
+   ahead, when it did: take_walked_lines()), on all cores when it is long
+   and says its size; false after a failed read. */
 static bool read_limited(int fd, long long size, long long limit, const char* path)
 {
     int error = 0;
     if (!take_walked_lines(size, path, &error))
-        error = read_file_lines(fd, limit, parse_line_of, const_cast<char*>(path));
+        error = size > 0 && can_read_in_pieces(size)
+                    ? read_file_in_pieces(fd, limit, path)
+                    : read_file_lines(fd, limit, parse_line_of, const_cast<char*>(path));
     if (error == 0)
         return true;
     /* The fixes read so far are kept. */

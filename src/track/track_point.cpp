@@ -8,10 +8,13 @@
  * block is faulted in whole, on huge pages where it can be (prefault.h),
  * and once a track has filled its first small blocks, each next block is
  * prepared on another thread while the reader fills the current one.
+ * Each thread cuts from blocks of its own, so that the helpers reading
+ * the pieces of one file (piece_read.h) take records without a lock; a
+ * helper prepares no block ahead, its neighbours keeping the cores busy.
  * Sanitizer builds give each record an allocation of its own instead, so
  * that an overrun of one is caught.
  *
- * Entry points: frames, new_track_point().
+ * Entry points: frames, new_track_point(), take_records_without_help().
  */
 #include "track_point.h"
 
@@ -49,12 +52,20 @@ TrackPoint* new_track_point()
         out_of_memory();
     return static_cast<TrackPoint*>(point);
 }
+void take_records_without_help() {}
 #else
-static char* block_next = nullptr; /* next free record in the current block */
-static char* block_end = nullptr;  /* end of the current block */
-static int blocks_taken = 0;       /* blocks handed out so far */
-static std::future<void*>
+/* Of the calling thread. */
+static thread_local char* block_next = nullptr; /* next free record in the current block */
+static thread_local char* block_end = nullptr;  /* end of the current block */
+static thread_local int blocks_taken = 0;       /* blocks handed out so far */
+static thread_local bool prepare_ahead = true;  /* false on a helper thread */
+static thread_local std::future<void*>
     prepared_block; /* the next block, faulted in, once one is being prepared */
+
+void take_records_without_help()
+{
+    prepare_ahead = false;
+}
 
 /* Blocks grow from small to large, so that what is prepared but never used
    stays small beside the track. */
@@ -95,7 +106,7 @@ static void take_block()
     void* block = prepared_block.valid() ? prepared_block.get() : map_faulted_in_block(bytes);
     if (block == nullptr)
         out_of_memory();
-    if (++blocks_taken >= FIRST_PREPARED_BLOCK)
+    if (++blocks_taken >= FIRST_PREPARED_BLOCK && prepare_ahead)
         prepare_block(block_bytes(blocks_taken));
     block_next = static_cast<char*>(block);
     block_end = block_next + bytes;

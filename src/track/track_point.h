@@ -7,7 +7,7 @@
  * (curve_lists.h).
  *
  * Entry points: TrackPoint, BesselSlot, TrackList, frames, FIX_HEIGHT_METRES,
- * new_track_point().
+ * new_track_point(), take_records_without_help().
  */
 #ifndef KESTRIM_TRACK_POINT_H
 #define KESTRIM_TRACK_POINT_H
@@ -60,7 +60,12 @@ typedef std::vector<TrackPoint*> TrackList;
 
 extern TrackList frames; /* every accepted fix, in file order */
 
-/* A zeroed record on the heap; records are never freed. */
+/* A zeroed record on the heap; records are never freed.  Any thread may
+   take them, each from blocks of its own. */
 TrackPoint* new_track_point();
+
+/* The calling thread, a helper among others as busy, takes its records
+   without a thread preparing its next block meanwhile. */
+void take_records_without_help();
 
 #endif

@@ -22,9 +22,16 @@
  * (prepare_fix()), and taken in its turn (take_prepared_fix()); the
  * geoid is then read through the helper's own reading of the grid.
  *
+ * A helper reading a piece of a long file (piece_read.h) parses its lines
+ * here too, into the piece: while a thread has a piece under way, what
+ * the parser would append, count, say or anchor goes into the piece, and
+ * take_piece_of_read() later does with it, on the load's thread, what
+ * the parser would have done.
+ *
  * Entry points: read_track_stream(), parse_fix_line(), scan_track_line(),
  * take_scanned_line(), prepare_fix(), take_prepared_fix(), reset_bounds(), start_fix_diagnostics(),
- * finish_fix_diagnostics(), name_lines_of_conversion().
+ * finish_fix_diagnostics(), name_lines_of_conversion(), parse_into_piece(),
+ * take_piece_of_read().
  */
 #include "track_reader.h"
 
@@ -33,6 +40,7 @@
 #include "frame_fixes.h"
 #include "geodesy.h"
 #include "line_reader.h"
+#include "piece_read.h"
 #include "pieces.h"
 #include "track_point.h"
 #include "../base/load_progress.h"
@@ -64,6 +72,9 @@ static long long unreported_lines = 0;   /* past MAX_REPORTED_LINES */
 static bool lines_of_conversion = false; /* the source is a GPS file, read through its conversion */
 
 static const size_t FIRST_FRAME_ROOM = 4096; /* frame pointers; the room doubles when full */
+
+/* The piece of a long file the calling thread parses into, if any. */
+static thread_local PieceOfRead* piece_under_way = nullptr;
 
 static const double LATITUDE_LIMIT = 90.0;
 
@@ -100,19 +111,46 @@ struct FixOrigin {
     bool of_reader; /* a GPS file's reader's fix, not a line */
 };
 
-/* One fix's diagnostic, unless the read has said enough of them. */
-static void report_fix(const FixOrigin& origin, const char* format, ...)
+/* True when the read has not said enough diagnostics yet; one more
+   counted either way. */
+static bool diagnostic_to_say()
 {
     if (reported_lines >= MAX_REPORTED_LINES) {
         ++unreported_lines;
-        return;
+        return false;
     }
     ++reported_lines;
+    return true;
+}
+
+/* A piece keeps the text of its first diagnostics, and counts them all. */
+static bool diagnostic_to_keep(PieceOfRead* piece)
+{
+    return piece->diagnostic_count++ < MAX_PIECE_DIAGNOSTICS;
+}
+
+static void say_fix_diagnostic(const FixOrigin& origin, const char* why);
+
+/* One fix's diagnostic, unless the read has said enough of them; in a
+   piece, kept for the load's thread to say. */
+static void report_fix(const FixOrigin& origin, const char* format, ...)
+{
+    PieceOfRead* piece = piece_under_way;
+    if (!(piece != nullptr ? diagnostic_to_keep(piece) : diagnostic_to_say()))
+        return;
     char why[256];
     va_list arguments;
     va_start(arguments, format);
     vsnprintf(why, sizeof why, format, arguments);
     va_end(arguments);
+    if (piece != nullptr)
+        piece->diagnostics.push_back(PieceDiagnostic{origin.number, why});
+    else
+        say_fix_diagnostic(origin, why);
+}
+
+static void say_fix_diagnostic(const FixOrigin& origin, const char* why)
+{
     if (origin.of_reader)
         say("track_reader.cpp: %s, fix %lld: %s, skipped\n", origin.source, origin.number, why);
     else if (lines_of_conversion)
@@ -154,6 +192,33 @@ void widen_bounds(const TrackPoint* point)
         bound_min_y = point->view_y;
     if (bound_min_z > point->view_z)
         bound_min_z = point->view_z;
+}
+
+/* The piece's bounds widened as widen_bounds() widens the track's. */
+static void widen_piece_bounds(PieceOfRead* piece, const TrackPoint* point)
+{
+    const double at[3] = {point->view_x, point->view_y, point->view_z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (piece->bound_max[axis] < at[axis])
+            piece->bound_max[axis] = static_cast<float>(at[axis]);
+        if (piece->bound_min[axis] > at[axis])
+            piece->bound_min[axis] = static_cast<float>(at[axis]);
+    }
+}
+
+/* The track's bounds widened by a piece's: the largest of floats rounded
+   from the positions is the one rounded from the largest, so that they
+   come out as if widened fix by fix. */
+static void take_piece_bounds(const PieceOfRead& piece)
+{
+    float* max[3] = {&bound_max_x, &bound_max_y, &bound_max_z};
+    float* min[3] = {&bound_min_x, &bound_min_y, &bound_min_z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (*max[axis] < piece.bound_max[axis])
+            *max[axis] = piece.bound_max[axis];
+        if (*min[axis] > piece.bound_min[axis])
+            *min[axis] = piece.bound_min[axis];
+    }
 }
 
 /* Grows frames as push_back would, by doubling, but into storage faulted
@@ -205,7 +270,15 @@ static double height_above_ellipsoid(const FixReading& fix, PlacedFix* placed)
     placed->undulation = 0;
     if (std::isnan(fix.altitude))
         return FIX_HEIGHT_METRES;
-    placed->undulation = geoid_undulation(fix.latitude, fix.longitude);
+    PieceOfRead* piece = piece_under_way;
+    if (piece == nullptr) {
+        placed->undulation = geoid_undulation(fix.latitude, fix.longitude);
+    } else {
+        /* The line of a missing grid is said where the first fix asked. */
+        if (piece->geoid_asked_after < 0)
+            piece->geoid_asked_after = piece->diagnostic_count;
+        placed->undulation = geoid_undulation_quietly(fix.latitude, fix.longitude);
+    }
     return fix.altitude + placed->undulation;
 }
 
@@ -289,11 +362,28 @@ static void take_place_digits(const char* line, const FixReading& fix, FrameFix*
     }
 }
 
+/* A fix kept into a piece: every fix of a piece is a frame (a read with
+   a sample interval is not cut into pieces). */
+static void keep_piece_fix(PieceOfRead* piece, TrackPoint* point, const double ecef[3],
+                           const FrameFix& full)
+{
+    if (!piece->anchored)
+        anchor_in_turn(piece, ecef);
+    place_track_point(point, ecef);
+    widen_piece_bounds(piece, point);
+    piece->fixes.push_back(full);
+    piece->frames.push_back(point);
+}
+
 /* Every fix widens the bounds; only every sample_interval-th one, counted
    over all fixes, sound or not, becomes a frame. */
 static void keep_fix(const FixReading& fix, const PlacedFix& placed)
 {
     TrackPoint* point = record_of(fix, placed);
+    if (piece_under_way != nullptr) {
+        keep_piece_fix(piece_under_way, point, placed.ecef, fix.full);
+        return;
+    }
     anchor_display_at_first(placed.ecef);
     place_track_point(point, placed.ecef);
     widen_bounds(point);
@@ -303,13 +393,22 @@ static void keep_fix(const FixReading& fix, const PlacedFix& placed)
     }
 }
 
+/* One more line that began with D, or fix of a GPS file's reader. */
+static void count_fix()
+{
+    if (piece_under_way != nullptr)
+        ++piece_under_way->fix_lines;
+    else
+        ++fix_count;
+}
+
 /* One fix, however it was read: checked, recorded, counted. */
 static void take_fix(const FixReading& fix, const FixOrigin& origin)
 {
     PlacedFix placed;
     if (place_fix(fix, origin, &placed))
         keep_fix(fix, placed);
-    ++fix_count;
+    count_fix();
 }
 
 void take_read_fix(const FixReading& fix, const char* source, long long number)
@@ -447,17 +546,35 @@ void scan_track_line(const char* line, ScannedLine* scanned)
     scanned->kind = scan_line_fix(line, &scanned->fix, &scanned->text) ? LINE_FIX : LINE_SKIPPED;
 }
 
+/* A T= line: a track begins, in the lists or in the piece. */
+static void begin_track(const std::string& name, const char* source)
+{
+    if (piece_under_way != nullptr)
+        piece_under_way->marks.push_back(PieceMark{piece_under_way->frames.size(), true, name});
+    else
+        begin_track_piece(name.c_str(), source);
+}
+
+/* An S line: a segment begins, in the lists or in the piece. */
+static void begin_segment(const char* source)
+{
+    if (piece_under_way != nullptr)
+        piece_under_way->marks.push_back(PieceMark{piece_under_way->frames.size(), false, ""});
+    else
+        begin_segment_piece(source);
+}
+
 void take_scanned_line(const ScannedLine& scanned, const char* source, long long line_number)
 {
     FixOrigin origin = {source, line_number, false};
     switch (scanned.kind) {
     case LINE_OTHER: break;
-    case LINE_TRACK: begin_track_piece(scanned.text.c_str(), source); break;
-    case LINE_SEGMENT: begin_segment_piece(source); break;
+    case LINE_TRACK: begin_track(scanned.text, source); break;
+    case LINE_SEGMENT: begin_segment(source); break;
     case LINE_FIX: take_fix(scanned.fix, origin); break;
     case LINE_SKIPPED:
         report_fix(origin, "%s", scanned.text.c_str());
-        ++fix_count;
+        count_fix();
         break;
     }
 }
@@ -467,4 +584,60 @@ void parse_fix_line(const char* line, const char* source, long long line_number)
     ScannedLine scanned;
     scan_track_line(line, &scanned);
     take_scanned_line(scanned, source, line_number);
+}
+
+void parse_into_piece(PieceOfRead* piece)
+{
+    piece_under_way = piece;
+    if (piece == nullptr)
+        return;
+    for (int axis = 0; axis < 3; ++axis) {
+        piece->bound_max[axis] = BOUND_START_MAX;
+        piece->bound_min[axis] = BOUND_START_MIN;
+    }
+}
+
+/* A piece's diagnostics said as the read would have said them, with the
+   line of a missing geoid grid where its first fix asked for it. */
+static void say_piece_diagnostics(const PieceOfRead& piece, const char* source,
+                                  long long lines_before)
+{
+    long long kept = static_cast<long long>(piece.diagnostics.size());
+    for (long long i = 0; i < kept; ++i) {
+        if (i == piece.geoid_asked_after)
+            geoid_grid_found();
+        const PieceDiagnostic& said = piece.diagnostics[static_cast<size_t>(i)];
+        if (diagnostic_to_say())
+            say_fix_diagnostic(FixOrigin{source, lines_before + said.line, false},
+                               said.why.c_str());
+    }
+    if (piece.geoid_asked_after >= kept)
+        geoid_grid_found();
+    /* A piece keeps no text only past its twentieth, which the read has
+       said enough by. */
+    unreported_lines += piece.diagnostic_count - kept;
+}
+
+/* The piece's T= and S lines, at the frames they began. */
+static void take_piece_marks(const PieceOfRead& piece, const char* source, size_t first_frame)
+{
+    for (const PieceMark& mark : piece.marks) {
+        if (mark.track)
+            begin_track_piece_at(mark.name.c_str(), source, first_frame + mark.frame);
+        else
+            begin_segment_piece_at(source, first_frame + mark.frame);
+    }
+}
+
+void take_piece_of_read(PieceOfRead* piece, const char* source, long long lines_before)
+{
+    size_t first_frame = frames.size();
+    say_piece_diagnostics(*piece, source, lines_before);
+    take_piece_marks(*piece, source, first_frame);
+    frames.insert(frames.end(), piece->frames.begin(), piece->frames.end());
+    frame_fixes.insert(frame_fixes.end(), piece->fixes.begin(), piece->fixes.end());
+    take_piece_bounds(*piece);
+    fix_count += piece->fix_lines;
+    TrackList().swap(piece->frames);
+    std::vector<FrameFix>().swap(piece->fixes);
 }

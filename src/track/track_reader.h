@@ -15,7 +15,8 @@
  * Entry points: read_track_stream(), parse_fix_line(), FixReading,
  * take_read_fix(), PreparedFix, prepare_fix(), take_prepared_fix(),
  * ScannedLine, scan_track_line(), take_scanned_line(), reset_bounds(), widen_bounds(), start_fix_diagnostics(),
- * finish_fix_diagnostics(), name_lines_of_conversion(), the bounds,
+ * finish_fix_diagnostics(), name_lines_of_conversion(), parse_into_piece(),
+ * take_piece_of_read(), the bounds,
  * fix_count, sample_interval.  Files on disk are read by open_file()
  * (track_file.h).
  */
@@ -104,6 +105,18 @@ void parse_fix_line(const char* line, const char* source, long long line_number)
    the line's in the conversion, which walk.gpx itself does not have.
    Off, as for a track file, "walk.track:12". */
 void name_lines_of_conversion(bool on);
+
+struct PieceOfRead;
+
+/* The calling thread parses its lines into piece from now on, its bounds
+   started afresh, or as the load's own thread again when piece is null
+   (piece_read.h). */
+void parse_into_piece(PieceOfRead* piece);
+
+/* On the load's thread, in file order: a piece's frames, tracks and
+   segments, fixes and bounds taken into the track's, and its
+   diagnostics said, lines_before the lines of the file before it. */
+void take_piece_of_read(PieceOfRead* piece, const char* source, long long lines_before);
 
 /* The diagnostics of one read: counted from the start, and the ones past
    the first twenty said in one line at the finish. */
