@@ -131,36 +131,6 @@ static void draw_range(const PointBuffers& buffers, int level, size_t first, siz
                      static_cast<GLsizei>(count));
 }
 
-void draw_point_buffers(const PointBuffers& buffers, bool coloured, double pixels)
-{
-    if (buffers.position_buffer == 0)
-        return;
-    coloured = coloured && buffers.colour_buffer != 0;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers.position_buffer);
-    glVertexPointer(POSITION_FLOATS, GL_FLOAT, 0, nullptr);
-    if (coloured) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers.colour_buffer);
-        glColorPointer(COLOUR_BYTES, GL_UNSIGNED_BYTE, 0, nullptr);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (pixels > 0) {
-        DetailView view;
-        current_view(&view);
-        static std::vector<DetailRun> runs; /* kept from frame to frame: no allocation each */
-        /* In one colour, a merged point changes no pixel's colour. */
-        detail_runs(buffers.levels, view, pixels, &runs, coloured ? MERGED_TOLERANCE_SHARE : 1.0);
-        for (const DetailRun& run : runs)
-            draw_range(buffers, run.level, run.first, run.count);
-    } else {
-        draw_range(buffers, 0, 0, buffers.levels.count);
-    }
-    if (coloured)
-        glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
 /* The buffers as the arrays of the draws to come; whether coloured. */
 static bool bind_point_arrays(const PointBuffers& buffers, bool coloured)
 {
@@ -175,6 +145,27 @@ static bool bind_point_arrays(const PointBuffers& buffers, bool coloured)
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return coloured;
+}
+
+void draw_point_buffers(const PointBuffers& buffers, bool coloured, double pixels)
+{
+    if (buffers.position_buffer == 0)
+        return;
+    coloured = bind_point_arrays(buffers, coloured);
+    if (pixels > 0) {
+        DetailView view;
+        current_view(&view);
+        static std::vector<DetailRun> runs; /* kept from frame to frame: no allocation each */
+        /* In one colour, a merged point changes no pixel's colour. */
+        detail_runs(buffers.levels, view, pixels, &runs, coloured ? MERGED_TOLERANCE_SHARE : 1.0);
+        for (const DetailRun& run : runs)
+            draw_range(buffers, run.level, run.first, run.count);
+    } else {
+        draw_range(buffers, 0, 0, buffers.levels.count);
+    }
+    if (coloured)
+        glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 void draw_point_range(const PointBuffers& buffers, bool coloured, size_t first, size_t count,

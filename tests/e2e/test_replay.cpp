@@ -149,39 +149,10 @@ void write_two_rides(const std::string& dir, std::string* alice, std::string* bo
    3 pixels): a marker with its trail is one. */
 std::vector<std::pair<double, double>> markers_in(const E2eImage& image)
 {
-    std::vector<int> group(static_cast<size_t>(image.width) * image.height, -2);
-    auto magenta = [&image](int x, int y) {
+    return e2e_pixel_groups(image.width, image.height, 3, [&image](int x, int y) {
         E2eRgb p = e2e_pixel(image, x, y);
         return p.r > 200 && p.g < 60 && p.b > 200;
-    };
-    std::vector<std::pair<double, double>> centres;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            if (group[y * image.width + x] != -2 || !magenta(x, y))
-                continue;
-            int id = static_cast<int>(centres.size());
-            double sx = 0, sy = 0, n = 0;
-            std::vector<std::pair<int, int>> todo = {{x, y}};
-            group[y * image.width + x] = id;
-            while (!todo.empty()) {
-                auto [px, py] = todo.back();
-                todo.pop_back();
-                sx += px;
-                sy += py;
-                n += 1;
-                for (int dy = -3; dy <= 3; ++dy)
-                    for (int dx = -3; dx <= 3; ++dx) {
-                        int qx = px + dx, qy = py + dy;
-                        if (qx < 0 || qy < 0 || qx >= image.width || qy >= image.height ||
-                            group[qy * image.width + qx] != -2 || !magenta(qx, qy))
-                            continue;
-                        group[qy * image.width + qx] = id;
-                        todo.push_back({qx, qy});
-                    }
-            }
-            centres.push_back({sx / n, sy / n});
-        }
-    return centres;
+    });
 }
 
 TEST(Replay, TwoRidesTogetherHaveAMarkerEachWhereTheyRecordOrFromACommonStart)

@@ -7,6 +7,7 @@
  * at its own speed.
  */
 #include "support/gl_window.h"
+#include "support/harness.h"
 #include "support/viewer_fixture.h"
 
 #include "base/clock.h"
@@ -160,35 +161,10 @@ TEST(ReplayDrawn, FollowedTheMarkerStaysInTheMiddleOfTheWindow)
 /* The groups of magenta pixels that touch (within 3 pixels), each's centre. */
 std::vector<std::pair<double, double>> groups_of(const Marker& m)
 {
-    std::vector<int> group(static_cast<size_t>(SIZE) * SIZE, -1);
-    auto magenta = [&m](int x, int y) {
+    return e2e_pixel_groups(SIZE, SIZE, 3, [&m](int x, int y) {
         const unsigned char* c = &m.pixels[(static_cast<size_t>(y) * SIZE + x) * 3];
         return c[0] > 200 && c[1] < 60 && c[2] > 200;
-    };
-    std::vector<std::pair<double, double>> centres;
-    for (int y = 0; y < SIZE; ++y)
-        for (int x = 0; x < SIZE; ++x) {
-            if (group[y * SIZE + x] >= 0 || !magenta(x, y))
-                continue;
-            double sx = 0, sy = 0, n = 0;
-            std::vector<std::pair<int, int>> todo = {{x, y}};
-            group[y * SIZE + x] = static_cast<int>(centres.size());
-            while (!todo.empty()) {
-                auto [px, py] = todo.back();
-                todo.pop_back();
-                sx += px;
-                sy += py;
-                n += 1;
-                for (int qy = std::max(0, py - 3); qy <= std::min(SIZE - 1, py + 3); ++qy)
-                    for (int qx = std::max(0, px - 3); qx <= std::min(SIZE - 1, px + 3); ++qx)
-                        if (group[qy * SIZE + qx] < 0 && magenta(qx, qy)) {
-                            group[qy * SIZE + qx] = static_cast<int>(centres.size());
-                            todo.push_back({qx, qy});
-                        }
-            }
-            centres.push_back({sx / n, sy / n});
-        }
-    return centres;
+    });
 }
 
 /* Two rides north over the same ten minutes, 3 km apart, one at 10 m/s

@@ -1022,6 +1022,38 @@ bool e2e_read_png(const std::string& path, E2eImage* img)
            e2e_parse_ppm(ppm, img);
 }
 
+std::vector<std::pair<double, double>> e2e_pixel_groups(int width, int height, int reach,
+                                                        const std::function<bool(int, int)>& marked)
+{
+    std::vector<int> group(static_cast<size_t>(width) * height, -1);
+    std::vector<std::pair<double, double>> centres;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (group[y * width + x] >= 0 || !marked(x, y))
+                continue;
+            int id = static_cast<int>(centres.size());
+            double sx = 0, sy = 0, n = 0;
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            group[y * width + x] = id;
+            while (!todo.empty()) {
+                auto [px, py] = todo.back();
+                todo.pop_back();
+                sx += px;
+                sy += py;
+                n += 1;
+                for (int qy = std::max(0, py - reach); qy <= std::min(height - 1, py + reach); ++qy)
+                    for (int qx = std::max(0, px - reach); qx <= std::min(width - 1, px + reach);
+                         ++qx)
+                        if (group[qy * width + qx] < 0 && marked(qx, qy)) {
+                            group[qy * width + qx] = id;
+                            todo.push_back({qx, qy});
+                        }
+            }
+            centres.push_back({sx / n, sy / n});
+        }
+    return centres;
+}
+
 int e2e_pixels_differing(const E2eImage& a, const E2eImage& b)
 {
     int count = 0;
@@ -1128,6 +1160,17 @@ std::string e2e_labelled(const std::string& text, const std::string& name)
         if (line.compare(0, name.size() + 2, name + ": ") == 0)
             return line.substr(name.size() + 2);
     return "";
+}
+
+std::string e2e_literally(const std::string& text)
+{
+    std::string regex;
+    for (char c : text) {
+        if (std::string("\\.[]()*+?{}|^$").find(c) != std::string::npos)
+            regex += '\\';
+        regex += c;
+    }
+    return regex;
 }
 
 std::string e2e_read_file(const std::string& path)

@@ -173,6 +173,9 @@ std::vector<std::string> e2e_entries(const std::string& folder);
    of the statistics, "distance: 4.577 km"); "" when none does. */
 std::string e2e_labelled(const std::string& text, const std::string& name);
 
+/* The text as a POSIX extended regular expression that matches it alone. */
+std::string e2e_literally(const std::string& text);
+
 /* ---------------------------------------------------------------- temp files */
 
 /* $TMPDIR, or /tmp. */
@@ -256,6 +259,11 @@ bool e2e_save_png(const E2eImage& img, const std::string& path);
 bool e2e_read_png(const std::string& path, E2eImage* img);
 /* Pixels of a that differ from b's in any channel. */
 int e2e_pixels_differing(const E2eImage& a, const E2eImage& b);
+/* The centres of the groups of marked pixels of a width x height picture
+   that touch within reach pixels (a replay's marker with its trail is
+   one), in the order of their first pixel, row by row. */
+std::vector<std::pair<double, double>>
+e2e_pixel_groups(int width, int height, int reach, const std::function<bool(int, int)>& marked);
 
 E2eRgb e2e_pixel(const E2eImage& img, int x, int y);
 /* region null = whole image; a region is clipped to the image. */

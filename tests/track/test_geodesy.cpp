@@ -105,18 +105,6 @@ std::string real_geoid_grid()
     _exit(found ? 0 : 1);
 }
 
-/* The text as a POSIX extended regular expression that matches it alone. */
-std::string literally(const std::string& text)
-{
-    std::string regex;
-    for (char c : text) {
-        if (std::string("\\.[]()*+?{}|^$").find(c) != std::string::npos)
-            regex += '\\';
-        regex += c;
-    }
-    return regex;
-}
-
 /* A grid PROJ opens by its header but cannot read is no geoid: said as a
    missing one is, and no undulation taken from it. */
 TEST(GeoidGrid, AGridCutShortIsSaidUnusableAndGivesNoUndulation)
@@ -139,9 +127,9 @@ TEST(GeoidGrid, AGridCutShortIsSaidUnusableAndGivesNoUndulation)
         std::string said;
     } cases[] = {
         {"the whole grid", whole, 0, "^undulation at Cerknica: 46\\.[0-9] m\n$"},
-        {"no grid", 0, 1, "^" + literally(missing) + "$"},
-        {"its first 100 kB", 100000, 1, "^" + literally(unusable) + "$"},
-        {"all but its last value", whole - 4, 1, "^" + literally(unusable) + "$"},
+        {"no grid", 0, 1, "^" + e2e_literally(missing) + "$"},
+        {"its first 100 kB", 100000, 1, "^" + e2e_literally(unusable) + "$"},
+        {"all but its last value", whole - 4, 1, "^" + e2e_literally(unusable) + "$"},
     };
     for (const auto& c : cases)
         EXPECT_EXIT(look_for_grid(real, c.bytes), testing::ExitedWithCode(c.code), c.said)

@@ -206,18 +206,6 @@ TEST(PieceRead, AFileWithoutASoundFixSaysTheSameAndKeepsNothing)
     remove(path.c_str());
 }
 
-/* The text as a POSIX extended regular expression that matches it alone. */
-std::string literally(const std::string& text)
-{
-    std::string regex;
-    for (char c : text) {
-        if (std::string("\\.[]()*+?{}|^$").find(c) != std::string::npos)
-            regex += '\\';
-        regex += c;
-    }
-    return regex;
-}
-
 /* In a process of its own, as the geoid grid is looked for once a
    process: PROJ's data folder without the grid, the file at path read by
    readers line readers in pieces of piece_bytes, what it said on stderr. */
@@ -275,7 +263,7 @@ TEST(PieceRead, TheLineOfAMissingGeoidStandsWhereItsFirstFixAsked)
     } reads[] = {{1, 0}, {3, 1}, {2, 60}, {2, 4096}};
     for (const auto& read : reads)
         EXPECT_EXIT(read_without_grid(path, read.readers, read.piece_bytes),
-                    testing::ExitedWithCode(0), "^" + literally(said) + "$")
+                    testing::ExitedWithCode(0), "^" + e2e_literally(said) + "$")
             << read.readers << " readers, pieces of " << read.piece_bytes;
     remove(path.c_str());
 }
