@@ -7,8 +7,8 @@
  *   load.h                 the load driver: a track file to frames, extent and centre, curves
  *                          and figures
  *   track_set.h            several GPS files read as one set: each into lists of its own,
- *                          then their tracks put together in the frames, ordered by when
- *                          each began
+ *                          then their tracks put together in the frames, ordered by when each
+ *                          began
  */
 #ifndef KESTRIM_LOAD_ROOM_H
 #define KESTRIM_LOAD_ROOM_H

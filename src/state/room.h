@@ -6,9 +6,9 @@
  *   keys.h                 the table of the window's controls: every key, the action it runs,
  *                          its line of help and its entry in the manual, and the pointer's
  *                          controls beside them
+ *   track_selection.h      which track of the frames the viewer singles out
  *   viewer_state.h         the process-wide state of the view: mode, projection, shading and
  *                          curve switches, camera, pointer and model rotation
- *   track_selection.h      which track of the frames the viewer singles out (t, T, a)
  */
 #ifndef KESTRIM_STATE_ROOM_H
 #define KESTRIM_STATE_ROOM_H

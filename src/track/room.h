@@ -5,8 +5,8 @@
  * What it offers, a header a line (each says its entry points):
  *   display_mapping.h      Earth-centred metres to display kilometres
  *   extent.h               the loaded track's size and centre for display, and its generation
- *   file_set.h             the files a command line names: each file, and the GPS files of
- *                          each folder and its subfolders
+ *   file_set.h             the files a command line names: each file as given, and the GPS
+ *                          files of each folder and its subfolders
  *   fix_position.h         where a fix is: Earth-centred metres and the track's display
  *                          kilometres, worked out the one way the reader and a change of the
  *                          heights both use
