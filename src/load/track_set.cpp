@@ -223,10 +223,10 @@ struct Walks {
     const std::vector<SetFile>* files;
     std::vector<WalkedGpsFile> walked;
     std::vector<char> done;
-    size_t next;         /* the next file a helper walks */
-    size_t taken;        /* the files the load has taken */
-    size_t ahead;        /* walks kept beyond taken, however big */
-    size_t bytes_ahead;  /* of the files walked and not taken */
+    size_t next;        /* the next file a helper walks */
+    size_t taken;       /* the files the load has taken */
+    size_t ahead;       /* walks kept beyond taken, however big */
+    size_t bytes_ahead; /* of the files walked and not taken */
     std::mutex lock;
     std::condition_variable changed;
 };
