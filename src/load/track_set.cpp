@@ -37,6 +37,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -283,6 +286,16 @@ static void walk_taken(Walks* w, size_t k)
     w->changed.notify_all();
 }
 
+/* The room the helpers' walks took, given back: each helper's own
+   memory pool keeps what was freed in it, which the load never reuses,
+   and would stay resident beside the curves made next. */
+static void give_back_walks()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 /* How many helpers walk the files ahead: one a core, no more than files. */
 static unsigned helpers_for(size_t files)
 {
@@ -324,6 +337,7 @@ static void read_files(const std::vector<SetFile>& files, const char* format,
     forget_conversions_ahead();
     for (std::thread& thread : threads)
         thread.join();
+    give_back_walks();
 }
 
 std::vector<FileRead> read_track_set(const std::vector<SetFile>& files, const char* format)
