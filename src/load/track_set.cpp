@@ -278,7 +278,7 @@ static const WalkedGpsFile* walk_of(Walks* w, size_t k)
    is freed once the helpers are free to go on. */
 static void walk_taken(Walks* w, size_t k)
 {
-    WalkedGpsFile gone;
+    WalkedGpsFile gone = WalkedGpsFile();
     std::lock_guard<std::mutex> held(w->lock);
     std::swap(gone, w->walked[k]);
     w->bytes_ahead -= std::min(w->bytes_ahead, gone.size);
