@@ -47,6 +47,16 @@
 TrackStatistics track_statistics = {}; /* all zero before a load */
 static std::string statistics_block;   /* the text, empty before a load */
 
+/* Each track's figures, measured with those of all from the same steps,
+   so that a line a track of a long set does not measure every step
+   again; and the frames they were measured for. */
+struct EachTrack {
+    std::vector<TrackStatistics> figures;
+    const TrackPoint* first; /* records are never freed: another load has another */
+    size_t frames, fixes, segments;
+};
+static EachTrack each_track = {std::vector<TrackStatistics>(), nullptr, 0, 0, 0};
+
 /* The median of the speeds of each run of MAX_SPEED_STEPS, the highest;
    a segment of fewer steps has the median of them all.  Of an even count
    the lower middle, so that half the steps thrown off still do no harm. */
@@ -205,12 +215,16 @@ static double measure_segment_steps(const SegmentPiece& segment, const std::vect
     return top_speed_of(speeds);
 }
 
-/* Distance, moving time and top speed from the steps of each segment. */
-static void measure_steps(TrackStatistics* s)
+static void measure_tracks(const std::vector<Step>& steps, std::vector<TrackStatistics>* each);
+
+/* Distance, moving time and top speed from the steps of each segment;
+   each track's figures from the same steps. */
+static void measure_steps(TrackStatistics* s, std::vector<TrackStatistics>* each)
 {
     std::vector<Step> steps = steps_of_frames();
     for (const SegmentPiece& segment : frame_segments())
         s->top_speed = fmax(s->top_speed, measure_segment_steps(segment, steps, s));
+    measure_tracks(steps, each);
 }
 
 /* The frames with a time, the first and last of those times, and the
@@ -254,14 +268,20 @@ void compute_statistics()
     s.skipped = std::max(0ll, fix_count - fixes_before_load - s.fixes);
     s.start = s.end = s.top_speed = NAN;
     s.lowest_mph = s.highest_mph = NAN;
+    std::vector<TrackStatistics> each;
     if (!frames.empty()) {
         measure_times(&s);
         measure_recorded_speeds(&s);
-        measure_steps(&s);
+        measure_steps(&s, &each);
         measure_heights(&s);
     }
     track_statistics = s;
     statistics_block = format_statistics(s, chosen_units());
+    each_track.figures.swap(each);
+    each_track.first = frames.empty() ? nullptr : frames[0];
+    each_track.frames = frames.size();
+    each_track.fixes = frame_fixes.size();
+    each_track.segments = frames.empty() ? 0 : frame_segments().size();
 }
 
 const char* statistics_text()
@@ -406,20 +426,25 @@ static void measure_track_times(size_t first, size_t end, TrackStatistics* s)
         s->elapsed = s->end - s->start;
 }
 
-TrackStatistics statistics_of_track(size_t index)
+/* A track's figures before its steps: its fixes and times. */
+static TrackStatistics start_track_figures(const TrackPiece& track)
 {
     TrackStatistics s = {};
     s.start = s.end = s.top_speed = NAN;
     s.lowest_mph = s.highest_mph = NAN;
-    const TrackPiece& track = frame_tracks()[index];
     size_t first = 0, end = 0;
     track_span(track, &first, &end);
     s.fixes = static_cast<long long>(end - first);
     measure_track_times(first, end, &s);
-    /* Its steps alone, kept from its first frame on. */
-    std::vector<Step> steps(end - first);
-    for (size_t i = first + 1; i < end; ++i)
-        steps[i - first] = fix_step(i - 1, i);
+    return s;
+}
+
+/* steps[i - first]: the step to frame i of the track's segments, for i
+   in [first, end). */
+static TrackStatistics track_figures(const TrackPiece& track, const std::vector<Step>& steps,
+                                     size_t first)
+{
+    TrackStatistics s = start_track_figures(track);
     const std::vector<SegmentPiece>& segments = frame_segments();
     for (size_t k = track.first_segment; k < track.first_segment + track.segment_count; ++k) {
         SegmentPiece shifted = segments[k];
@@ -428,6 +453,35 @@ TrackStatistics statistics_of_track(size_t index)
         measure_segment_heights(segments[k], &s);
     }
     return s;
+}
+
+static void measure_tracks(const std::vector<Step>& steps, std::vector<TrackStatistics>* each)
+{
+    for (const TrackPiece& track : frame_tracks())
+        each->push_back(track_figures(track, steps, 0));
+}
+
+/* Whether each_track was measured for the frames as they stand. */
+static bool each_track_is_of_frames()
+{
+    return !frames.empty() && each_track.first == frames[0] && each_track.frames == frames.size() &&
+           each_track.fixes == frame_fixes.size() &&
+           each_track.segments == frame_segments().size() &&
+           each_track.figures.size() == frame_tracks().size();
+}
+
+TrackStatistics statistics_of_track(size_t index)
+{
+    if (each_track_is_of_frames())
+        return each_track.figures[index];
+    const TrackPiece& track = frame_tracks()[index];
+    size_t first = 0, end = 0;
+    track_span(track, &first, &end);
+    /* Its steps alone, kept from its first frame on. */
+    std::vector<Step> steps(end - first);
+    for (size_t i = first + 1; i < end; ++i)
+        steps[i - first] = fix_step(i - 1, i);
+    return track_figures(track, steps, first);
 }
 
 /* A duration, or "-" for a track without times. */
@@ -493,4 +547,6 @@ void forget_statistics()
 {
     track_statistics = TrackStatistics();
     std::string().swap(statistics_block);
+    std::vector<TrackStatistics>().swap(each_track.figures);
+    each_track.first = nullptr;
 }

@@ -66,7 +66,9 @@ const char* statistics_text();
 
 /* The figures of one track of frame_tracks() alone, as
    compute_statistics() makes those of all: its fixes, times, distance,
-   moving time, speeds and heights. */
+   moving time, speeds and heights.  compute_statistics() keeps each
+   track's, measured from the same steps, for the frames it computed;
+   other frames are measured afresh. */
 TrackStatistics statistics_of_track(size_t track);
 
 /* "tracks: N", then a line a track of frame_tracks(), in the units given:

@@ -37,6 +37,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -208,26 +211,42 @@ unsigned set_readers = 0;
 
 enum { WALK_WAIT_MS = 50 }; /* between two reports while a file's walk is awaited */
 
+/* The walks the helpers may keep beyond the load: always one a helper;
+   more while they are small, so that a helper goes on walking while the
+   load is held up on a file, instead of waiting for it file by file; a
+   set of big files keeps to one a helper. */
+static const size_t WALKS_AHEAD_MOST = 64;
+static const size_t WALKED_BYTES_AHEAD = 32u << 20; /* of the files, walked and not taken */
+
 /* The files of a set walked ahead by helper threads, each file's walk
    taken by the load in file order.  The helpers keep at most one walk a
-   helper ahead of the load, so that what waits stays a few files'. */
+   helper ahead of the load, or a few more while their files are small,
+   so that what waits stays a few files'. */
 struct Walks {
     const std::vector<SetFile>* files;
     std::vector<WalkedGpsFile> walked;
     std::vector<char> done;
-    size_t next;  /* the next file a helper walks */
-    size_t taken; /* the files the load has taken */
-    size_t ahead; /* walks kept at most beyond taken */
+    size_t next;        /* the next file a helper walks */
+    size_t taken;       /* the files the load has taken */
+    size_t ahead;       /* walks kept beyond taken, however big */
+    size_t bytes_ahead; /* of the files walked and not taken */
     std::mutex lock;
     std::condition_variable changed;
 };
+
+/* Whether a helper may walk the next file now. */
+static bool may_walk_next(const Walks* w)
+{
+    if (w->next < w->taken + w->ahead)
+        return true;
+    return w->next < w->taken + WALKS_AHEAD_MOST && w->bytes_ahead < WALKED_BYTES_AHEAD;
+}
 
 static void walk_files(Walks* w)
 {
     std::unique_lock<std::mutex> held(w->lock);
     for (;;) {
-        w->changed.wait(
-            held, [w] { return w->next >= w->files->size() || w->next < w->taken + w->ahead; });
+        w->changed.wait(held, [w] { return w->next >= w->files->size() || may_walk_next(w); });
         if (w->next >= w->files->size())
             return;
         size_t k = w->next++;
@@ -235,6 +254,8 @@ static void walk_files(Walks* w)
         walk_gps_file((*w->files)[k].path.c_str(), &w->walked[k]);
         held.lock();
         w->done[k] = 1;
+        if (k >= w->taken)
+            w->bytes_ahead += w->walked[k].size;
         w->changed.notify_all();
     }
 }
@@ -253,13 +274,26 @@ static const WalkedGpsFile* walk_of(Walks* w, size_t k)
     return &w->walked[k];
 }
 
-/* File k taken: its walk let go, and room for one more ahead. */
+/* File k taken: its walk let go, and room for one more ahead.  The walk
+   is freed once the helpers are free to go on. */
 static void walk_taken(Walks* w, size_t k)
 {
+    WalkedGpsFile gone = WalkedGpsFile();
     std::lock_guard<std::mutex> held(w->lock);
-    w->walked[k] = WalkedGpsFile();
+    std::swap(gone, w->walked[k]);
+    w->bytes_ahead -= std::min(w->bytes_ahead, gone.size);
     w->taken = k + 1;
     w->changed.notify_all();
+}
+
+/* The room the helpers' walks took, given back: each helper's own
+   memory pool keeps what was freed in it, which the load never reuses,
+   and would stay resident beside the curves made next. */
+static void give_back_walks()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 /* How many helpers walk the files ahead: one a core, no more than files. */
@@ -282,6 +316,7 @@ static void read_files(const std::vector<SetFile>& files, const char* format,
     w.done.assign(w.walked.size(), 0);
     w.next = w.taken = 0;
     w.ahead = helpers;
+    w.bytes_ahead = 0;
     std::vector<std::thread> threads;
     for (unsigned h = 0; h < helpers; ++h) {
         try {
@@ -302,6 +337,7 @@ static void read_files(const std::vector<SetFile>& files, const char* format,
     forget_conversions_ahead();
     for (std::thread& thread : threads)
         thread.join();
+    give_back_walks();
 }
 
 std::vector<FileRead> read_track_set(const std::vector<SetFile>& files, const char* format)

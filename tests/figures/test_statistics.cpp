@@ -14,6 +14,7 @@
 #include "load/load_hooks.h"
 #include "replay/replay.h"
 #include "figures/statistics.h"
+#include "track/pieces.h"
 #include "base/text_format.h"
 #include "track/track_point.h"
 
@@ -673,6 +674,90 @@ TEST(Statistics, ATracksFiguresForThePanelAreItsOwnAsItsLineHasThem)
     EXPECT_EQ(e2e_labelled(format_track_figures(0, UNITS_IMPERIAL), "distance"), "0.065 mi");
     EXPECT_EQ(e2e_labelled(format_track_figures(0, UNITS_IMPERIAL), "ascent"), "115 ft");
     set_units(UNITS_METRIC);
+}
+
+/* The same figures to the last bit; NaN the same as NaN. */
+void expect_same_figures(const TrackStatistics& a, const TrackStatistics& b,
+                         const std::string& what)
+{
+    const struct {
+        const char* name;
+        double TrackStatistics::*field;
+    } fields[] = {
+        {"start", &TrackStatistics::start},
+        {"end", &TrackStatistics::end},
+        {"elapsed", &TrackStatistics::elapsed},
+        {"metres", &TrackStatistics::metres},
+        {"moving seconds", &TrackStatistics::moving_seconds},
+        {"moving metres", &TrackStatistics::moving_metres},
+        {"top speed", &TrackStatistics::top_speed},
+        {"lowest", &TrackStatistics::lowest},
+        {"highest", &TrackStatistics::highest},
+        {"ascent", &TrackStatistics::ascent},
+        {"descent", &TrackStatistics::descent},
+    };
+    EXPECT_EQ(a.fixes, b.fixes) << what;
+    EXPECT_EQ(a.timed, b.timed) << what;
+    EXPECT_EQ(a.has_heights, b.has_heights) << what;
+    for (const auto& f : fields) {
+        double x = a.*f.field, y = b.*f.field;
+        if (f.field == &TrackStatistics::lowest || f.field == &TrackStatistics::highest ||
+            f.field == &TrackStatistics::ascent || f.field == &TrackStatistics::descent) {
+            if (!a.has_heights)
+                continue; /* not measured */
+        }
+        EXPECT_TRUE(std::isnan(x) ? std::isnan(y) : x == y)
+            << what << ": " << f.name << " " << x << " against " << y;
+    }
+}
+
+/* Each track's figures, as the whole's computation keeps them and as
+   they are measured afresh with nothing kept. */
+void expect_kept_figures_are_fresh(const std::string& what)
+{
+    std::vector<TrackStatistics> kept;
+    for (size_t k = 0; k < frame_tracks().size(); ++k)
+        kept.push_back(statistics_of_track(k));
+    std::string lines = format_track_lines(UNITS_METRIC);
+    forget_statistics();
+    for (size_t k = 0; k < kept.size(); ++k)
+        expect_same_figures(kept[k], statistics_of_track(k), what + ", track " + std::to_string(k));
+    EXPECT_EQ(format_track_lines(UNITS_METRIC), lines) << what;
+}
+
+/* A track's figures are kept when those of all are computed, so that the
+   lines of a long set do not measure every step again: they are those of
+   the track measured alone, segments, fixes without time and tracks
+   without any among them; and they follow the frames when the figures
+   are computed again or another track of the same shape is loaded. */
+TEST(Statistics, ATracksKeptFiguresAreThoseItHasMeasuredAlone)
+{
+    const std::string none = "0000-00-00T00:00:00";
+    std::string first = run(0, 0, 15, {500, 505, 510, 515, 520, 525, 530, 535});
+    std::string second = run(670, 2105, 40, {560, 550, 540});
+    auto text_of = [&none, &second](const std::string& first) {
+        return "T=morning\n" + first + "S\n" + fix(none, north(2200), 10) + second + "T=\n" +
+               fix(none, north(5000), 10) + fix(none, north(5100), 10) + "T=evening\n" +
+               run(4000, 300, 25, {600, 590, 595, 580, 585});
+    };
+    std::string text = text_of(first);
+    statistics_of(text);
+    ASSERT_EQ(frame_tracks().size(), 3u);
+    expect_kept_figures_are_fresh("as loaded");
+
+    /* A height changed in place, and the figures computed again. */
+    statistics_of(text);
+    frames[frames.size() - 1]->altitude += 100;
+    compute_statistics();
+    TrackStatistics evening = statistics_of_track(2);
+    EXPECT_EQ(evening.highest, 685);
+    expect_kept_figures_are_fresh("after a height changed");
+
+    /* Another load of as many fixes, segments and tracks, elsewhere. */
+    std::string longer = text_of(run(0, 0, 30, {500, 505, 510, 515, 520, 525, 530, 535}));
+    statistics_of(longer);
+    EXPECT_EQ(e2e_labelled(format_track_figures(0, UNITS_METRIC), "distance"), "0.385 km");
+    expect_kept_figures_are_fresh("another load");
 }
 
 } // namespace
